@@ -65,7 +65,11 @@ double secondsSinceMidnight(LocalTime t) {
 }
 
 int32_t timerTicks(LocalTime t) {
-  return static_cast<int32_t>(std::floor(secondsSinceMidnight(t) * kTicksPerSecond));
+  // The counter turns over at 1,573,040 ticks (0x1800B0), a hair past the
+  // day's last whole tick.
+  constexpr int32_t kTicksPerDay = 0x1800B0;
+  const auto ticks = static_cast<int32_t>(std::floor(secondsSinceMidnight(t) * kTicksPerSecond));
+  return ticks < kTicksPerDay ? ticks : kTicksPerDay - 1;
 }
 
 LocalTime afterTicks(LocalTime t, int64_t ticks) {
