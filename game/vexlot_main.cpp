@@ -1,1 +1,66 @@
-int main() { return 0; }
+// vexlot: the door game.  For now it starts a local demonstration of the
+// door's output; the visit itself comes with the game's main flow.
+#include <unistd.h>
+
+#include <cctype>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "door/door.h"
+#include "door/platform/errors.h"
+#include "door/platform/key_wait.h"
+#include "door/platform/sysop_terminal.h"
+#include "game/local_demo.h"
+
+namespace {
+
+bool hasSwitch(int argc, char** argv, std::string_view name) {
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    for (char& c : arg) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (arg == name) return true;
+  }
+  return false;
+}
+
+int run(int argc, char** argv) {
+  if (!hasSwitch(argc, argv, "LOCAL")) {
+    std::fprintf(stderr,
+                 "usage: vexlot CONFIG-FILE [LOCAL] [/FD]\n"
+                 "Only local play (LOCAL) is built so far.\n");
+    return 1;
+  }
+  auto terminal = quorel::SysopTerminal::open(STDIN_FILENO, STDOUT_FILENO);
+  if (!terminal) {
+    std::fprintf(stderr, "vexlot: local play needs a terminal on standard input and output.\n");
+    return 1;
+  }
+  quorel::RealClock clock;
+  quorel::LocalScreen screen;
+  quorel::Door door({.clock = clock, .screen = screen});
+  door.attachSysopDisplay(terminal.get());
+  door.session.localMode.value = 1;
+  door.session.localDisplay.value = -1;
+  door.session.ansiMode.value = -1;
+  door.session.colorMode.value = -1;
+
+  vexlot::drawLocalDemo(door);
+  while (true) {
+    const std::string keys = quorel::waitForKeys(terminal->inputFd(), std::chrono::seconds(1));
+    if (keys.find_first_of("\r\n") != std::string::npos || keys.find('\x1b') == 0) break;
+    door.presentLocal();  // a resize redraws the screen
+  }
+  terminal->restore();
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return run(argc, argv);
+  } catch (const quorel::ProgramEnd& end) {
+    return end.exitCode;
+  }
+}
