@@ -63,6 +63,7 @@ void Door::DISPTEXT(std::string& text, const Disp& how) {
   screen_.setColour(15, 0);
   noMarkup = 0;
   presentLocal();
+  checkCarrierEvent();
 }
 
 void Door::NEWLINE(int16_t count) {
@@ -80,6 +81,7 @@ void Door::NEWLINE(int16_t count) {
   }
   cursorCol = 1;
   presentLocal();
+  checkCarrierEvent();
 }
 
 int16_t Door::CLRSCR(int16_t background) {
@@ -103,6 +105,7 @@ int16_t Door::CLRSCR(int16_t background) {
     STATLINE();
   }
   presentLocal();
+  checkCarrierEvent();
   return background;
 }
 

@@ -2,10 +2,27 @@
 
 namespace quorel {
 
-Door::Door(DoorPlatform platform) : clock_(platform.clock), screen_(platform.screen) {}
+Door::Door(DoorPlatform platform)
+    : clock_(platform.clock),
+      screen_(platform.screen),
+      clockWaiter_(platform.clock),
+      waiter_(platform.waiter != nullptr ? platform.waiter : &clockWaiter_) {}
 
 void Door::presentLocal() {
   if (display_ != nullptr) display_->present(screen_);
+}
+
+void Door::localText(int16_t row, int16_t col, std::string_view text, int16_t fg, int16_t bg) {
+  screen_.locate(row, col);
+  screen_.setColour(fg, bg);
+  for (const char c : text) screen_.teletype(static_cast<uint8_t>(c));
+}
+
+void Door::waitForInput(LocalTime deadline) {
+  presentLocal();
+  const int lineFd = session.localMode.value == 0 ? link_->pollFd() : -1;
+  const int keyFd = keyboard_ != nullptr ? keyboard_->pollFd() : -1;
+  waiter_->waitForInput(deadline, {lineFd, keyFd});
 }
 
 void Door::writeConsAt(int16_t row, int16_t col, std::string_view bytes) {

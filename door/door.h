@@ -13,9 +13,11 @@
 #include "door/ansi_colour.h"
 #include "door/caller_session.h"
 #include "door/platform/clock.h"
+#include "door/platform/input_waiter.h"
 #include "door/platform/link.h"
 #include "door/platform/local_screen.h"
 #include "door/platform/sysop_display.h"
+#include "door/platform/sysop_keyboard.h"
 
 namespace quorel {
 
@@ -35,9 +37,27 @@ struct Disp {
   int16_t codes = 1;     // interpret the colour markup
 };
 
+// The arguments of one GETINPUT call.
+struct Input {
+  int16_t maxLength = 0;   // 0 or less: no limit
+  int32_t timeout = 0;     // seconds; 0: none
+  int16_t echoFg = 0;
+  int16_t echoBg = 0;
+  int16_t autoReturn = 0;  // 1: return as soon as the line is full
+  std::string_view prompt = {};
+  int16_t promptFg = 0;
+  int16_t promptBg = 0;
+  int16_t promptRow = 0;
+  int16_t promptCol = 0;
+  int16_t echo = 0;        // 1: show what is typed
+};
+
 struct DoorPlatform {
   Clock& clock;
   LocalScreen& screen;
+  // Sleeps between passes of the input loop; without one the door only
+  // watches the clock.
+  InputWaiter* waiter = nullptr;
 };
 
 class Door {
@@ -54,6 +74,12 @@ class Door {
   std::string inputLine;
   const std::string ESC = "\x1b";
   const std::string crlf = "\r\n";
+  int16_t keepLine = 0;         // 1: the next GETINPUT leaves the line open
+  int16_t lastKeyCode = 0;      // set by KEYCODE
+  int16_t inactivityLimit = 0;  // seconds; below 60 counts as 300
+  int16_t chatActive = 0;
+  int16_t helpShown = 0;
+  int16_t goodbyeMode = 0;
 
   Clock& clock() { return clock_; }
   LocalScreen& screen() { return screen_; }
@@ -62,6 +88,7 @@ class Door {
   void attachLink(Link& link) { link_ = &link; }
   // The sysop's terminal, when the door has one of its own.
   void attachSysopDisplay(SysopDisplay* display) { display_ = display; }
+  void attachSysopKeyboard(SysopKeyboard* keyboard) { keyboard_ = keyboard; }
 
   // Output to the caller and the local screen.
   void DISPTEXT(std::string& text, const Disp& how);  // changes the case of text in place
@@ -74,8 +101,38 @@ class Door {
   void BIGTEXT(std::string_view text, std::string_view fill, int16_t row, int16_t col,
                int16_t attribute);
 
+  // Input from the caller and the sysop's keyboard.
+  void GETINPUT(const Input& how);
+  void PAUSE();
+  void PAUSEEX();
+  void FLUSHIN(int16_t which);
+  void KBFLUSH();
+  void DETECTGR();
+  int16_t KEYCODE(std::string_view key);
+  struct CellPos {
+    int16_t row, col;
+  };
+  CellPos LOCALBS();
+
+  // Time limits, inactivity and carrier loss.
+  int32_t SECSNOW();
+  void WAITSECS(int16_t units);
+  void CHKTIME(int32_t& stamp);
+  void CARRLOST();
+  // The carrier-loss event: while on, a loss the line noticed runs CARRLOST
+  // at the door's next step.
+  void setCarrierEvent(bool on) { carrierEventOn_ = on; }
+  bool carrierEventOn() const { return carrierEventOn_; }
+  void checkCarrierEvent();
+  void accountTime();
+
   // The sysop status lines.
   void STATLINE();
+  // A key from the sysop's keyboard; false when it is no sysop key.
+  bool SYSOPKEY(int16_t code);
+
+  // Leaves the door; never returns.
+  [[noreturn]] void DOOREXIT(std::string_view mode);
 
   // Shows the local screen on the sysop's terminal, if there is one.
   void presentLocal();
@@ -85,12 +142,27 @@ class Door {
   bool hasCaller() const { return session.localMode.value == 0; }
   // Writes through the console device at the door's cursor.
   void writeConsAt(int16_t row, int16_t col, std::string_view bytes);
+  // Text on the local screen only, in the given colours.
+  void localText(int16_t row, int16_t col, std::string_view text, int16_t fg, int16_t bg);
+  std::string readLocalKey() { return keyboard_ != nullptr ? keyboard_->readKey() : std::string{}; }
+  // Sleeps until input may be waiting or `deadline` comes.
+  void waitForInput(LocalTime deadline);
+  void lineRefresh();
+  // Reads the probe's answer until `complete` says it is whole or the time
+  // of `units` pauses has passed.
+  std::string readProbeAnswer(int16_t units, bool (*complete)(const std::string&));
 
   Clock& clock_;
   LocalScreen& screen_;
   NoLink noLink_;
   Link* link_ = &noLink_;
   SysopDisplay* display_ = nullptr;
+  SysopKeyboard* keyboard_ = nullptr;
+  ClockWaiter clockWaiter_;
+  InputWaiter* waiter_;
+  bool carrierEventOn_ = true;
+  bool statusRefreshDone_ = false;
+  bool lastRemoteWasCr_ = false;
 };
 
 }  // namespace quorel

@@ -4,7 +4,9 @@
 namespace quorel {
 
 void Door::STATLINE() {
-  // TODO(status lines): the time accounting and rows 24 and 25.  What every
+  accountTime();
+  if (!mirrorsLocally()) return;
+  // TODO(status lines): rows 24 and 25.  What every
   // caller relies on already holds: the text window, the colour and the
   // local cursor are the door's again afterwards.
   screen_.setWindow(1, 23);

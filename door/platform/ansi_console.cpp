@@ -33,7 +33,8 @@ void AnsiConsole::feed(LocalScreen& screen, std::string_view bytes) {
           state_ = State::kCsi;
           std::fill(std::begin(params_), std::end(params_), 0);
           paramCount_ = 0;
-          privateMarker_ = false;
+          marker_ = 0;
+          intermediate_ = false;
         } else if (ch != 27) {
           // Not a sequence the driver knows: the escape is dropped and the
           // character shows.
@@ -49,8 +50,10 @@ void AnsiConsole::feed(LocalScreen& screen, std::string_view bytes) {
         } else if (ch == ';') {
           if (paramCount_ == 0) paramCount_ = 1;
           if (paramCount_ < kMaxParams) ++paramCount_;
-        } else if ((ch == '?' || ch == '=') && paramCount_ == 0) {
-          privateMarker_ = true;
+        } else if (ch >= 0x3c && ch <= 0x3f) {
+          if (marker_ == 0) marker_ = static_cast<char>(ch);
+        } else if (ch >= 0x20 && ch <= 0x2f) {
+          intermediate_ = true;
         } else if (ch >= 0x40 && ch <= 0x7e) {
           state_ = State::kText;
           finishCsi(screen, static_cast<char>(ch));
@@ -62,13 +65,20 @@ void AnsiConsole::feed(LocalScreen& screen, std::string_view bytes) {
           state_ = State::kText;
           screen.teletype(ch);
         }
-        // Intermediate bytes (0x20..0x2f) and other markers are ignored.
+        // ":" (0x3a) is not one of the driver's separators and is ignored.
         break;
     }
   }
 }
 
 void AnsiConsole::finishCsi(LocalScreen& screen, char final) {
+  // An intermediate byte makes another function of the same final ("ESC[2 A"
+  // scrolls right, "ESC[2 q" shapes xterm's cursor), and a private marker
+  // belongs to some other terminal ("ESC[>4;1m" sets xterm's key mode, it is
+  // not bold), except for the wrap and cursor modes of "?" and "=".
+  if (intermediate_) return;
+  const bool modeMarker = marker_ == '?' || marker_ == '=';
+  if (marker_ != 0 && !(modeMarker && (final == 'h' || final == 'l'))) return;
   const int row = screen.cursorRow();
   const int col = screen.cursorCol();
   const int n = param(0, 1);
@@ -125,7 +135,7 @@ void AnsiConsole::finishCsi(LocalScreen& screen, char final) {
       break;
     case 'h':
     case 'l':
-      if (privateMarker_) {
+      if (modeMarker) {
         for (int i = 0; i < std::max(1, paramCount_); ++i) {
           if (params_[i] == 7) screen.autoWrap = (final == 'h');
           if (params_[i] == 25) screen.showCursor(final == 'h');
@@ -178,8 +188,11 @@ void AnsiConsole::selectGraphicRendition(LocalScreen& screen) {
       pen.bg = kAnsiToPc[v - 100];
     } else if (v == 38 || v == 48) {
       // Extended colours are not the DOS driver's; skip their arguments.
-      if (i + 1 < paramCount_ && params_[i + 1] == 5) i += 2;
-      else if (i + 1 < paramCount_ && params_[i + 1] == 2) i += 4;
+      if (i + 1 < paramCount_ && params_[i + 1] == 5) {
+        i += 2;
+      } else if (i + 1 < paramCount_ && params_[i + 1] == 2) {
+        i += 4;
+      }
     }
   }
 }

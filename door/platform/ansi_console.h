@@ -3,10 +3,11 @@
 //
 // It follows the DOS console driver, not xterm: it knows cursor position
 // (H, f), up/down/forward/back (A B C D), save/restore (s u), clear screen
-// (J), clear line (K), colours and blink (m) and the line-wrap mode (?7h/l);
-// every other sequence is swallowed.  Codes other than bell, backspace, tab,
-// line feed, carriage return and escape show as their code-page-437 glyphs.
-// A sequence split across two writes is carried over.
+// (J), clear line (K), colours and blink (m), the line-wrap mode (?7h/l, or
+// =7h/l) and the cursor's visibility (?25h/l); every other sequence is
+// swallowed.  Codes other than bell, backspace, tab, line feed, carriage
+// return and escape show as their code-page-437 glyphs.  A sequence split
+// across two writes is carried over.
 #pragma once
 
 #include <cstdint>
@@ -30,7 +31,8 @@ class AnsiConsole {
   State state_ = State::kText;
   int params_[kMaxParams] = {};
   int paramCount_ = 0;
-  bool privateMarker_ = false;  // "?" or "=" after the "["
+  char marker_ = 0;            // the first of "<=>?" among the parameters
+  bool intermediate_ = false;  // a byte 0x20..0x2f before the final: another function
 };
 
 }  // namespace quorel

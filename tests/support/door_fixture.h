@@ -4,16 +4,34 @@
 
 #include "door/door.h"
 #include "door/platform/fake_link.h"
+#include "support/scripted_caller.h"
 
 namespace quorel::testing {
 
 struct DoorFixture {
-  VirtualClock clock{makeLocalTime(2026, 12, 22, 14, 30, 0)};
+  explicit DoorFixture(LocalTime start = makeLocalTime(2026, 12, 22, 14, 30, 0)) : clock(start) {
+    door.attachLink(link);
+    door.attachSysopKeyboard(&keyboard);
+    // A caller with an hour left, who logged on as the door started.
+    door.session.minutesLeft = 60;
+    door.session.minutesRemaining = 60;
+    door.session.doorStartMinute = static_cast<int16_t>(secondOfDay(start) / 60);
+    door.session.logonMinute = door.session.doorStartMinute;
+    door.session.nodeNumber = 1;
+    door.inactivityLimit = 270;
+  }
+
+  VirtualClock clock;
   LocalScreen screen;
   FakeLink link;
-  Door door{{.clock = clock, .screen = screen}};
+  FakeKeyboard keyboard;
+  ScriptedCaller script{clock, link, keyboard};
+  Door door{{.clock = clock, .screen = screen, .waiter = &script}};
 
-  DoorFixture() { door.attachLink(link); }
+  // Seconds the virtual clock has moved since `from`.
+  double secondsSince(LocalTime from) {
+    return std::chrono::duration<double>(clock.now() - from).count();
+  }
 
   // A remote caller whose terminal takes ANSI and colour, mirrored locally.
   DoorFixture& remoteAnsi() {
@@ -21,6 +39,16 @@ struct DoorFixture {
     door.session.ansiMode.value = -1;
     door.session.colorMode.value = -1;
     door.session.localDisplay.value = -1;
+    door.session.connectSpeed = "38400";
+    return *this;
+  }
+  // Local play: nobody on the line, the sysop at the keyboard.
+  DoorFixture& local() {
+    door.session.localMode.value = 1;
+    door.session.ansiMode.value = -1;
+    door.session.colorMode.value = -1;
+    door.session.localDisplay.value = -1;
+    door.session.connectSpeed = "LOCAL";
     return *this;
   }
   DoorFixture& plain() {

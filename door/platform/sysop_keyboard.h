@@ -1,0 +1,18 @@
+// The sysop's keyboard, read the way the PC's keyboard was: a read that
+// never waits and gives "" (no key), one character, or character 0 followed
+// by the scan code of an extended key (arrows, Home, F1 to F10, Alt-X ...).
+#pragma once
+
+#include <string>
+
+namespace quorel {
+
+class SysopKeyboard {
+ public:
+  virtual ~SysopKeyboard() = default;
+  virtual std::string readKey() = 0;
+  // The descriptor to wait on for keys, or -1.
+  virtual int pollFd() const { return -1; }
+};
+
+}  // namespace quorel
