@@ -5,13 +5,17 @@
 
 namespace quorel {
 
-LocalScreen::LocalScreen() { cells_.fill(Cell{}); }
+LocalScreen::LocalScreen() {
+  cells_.fill(Cell{});
+}
 
 namespace {
 bool onScreen(int row, int col) {
   return row >= 1 && row <= LocalScreen::kRows && col >= 1 && col <= LocalScreen::kCols;
 }
-int index(int row, int col) { return (row - 1) * LocalScreen::kCols + (col - 1); }
+int index(int row, int col) {
+  return (row - 1) * LocalScreen::kCols + (col - 1);
+}
 }  // namespace
 
 Cell LocalScreen::at(int row, int col) const {
@@ -53,7 +57,9 @@ uint8_t LocalScreen::attribute() const {
   return static_cast<uint8_t>((pen_.blink ? 0x80 : 0) | (bg << 4) | fg);
 }
 
-void LocalScreen::writeCons(std::string_view bytes) { ansi_.feed(*this, bytes); }
+void LocalScreen::writeCons(std::string_view bytes) {
+  ansi_.feed(*this, bytes);
+}
 
 void LocalScreen::teletype(uint8_t ch) {
   switch (ch) {
@@ -127,7 +133,9 @@ void LocalScreen::clearAll() {
   locate(1, 1);
 }
 
-int LocalScreen::takeBells() { return std::exchange(bells_, 0); }
+int LocalScreen::takeBells() {
+  return std::exchange(bells_, 0);
+}
 
 std::string LocalScreen::rowText(int row) const {
   std::string text;
