@@ -5,7 +5,9 @@ namespace quorel {
 
 namespace {
 
-bool onDoorRow(int16_t row, int16_t col) { return row >= 1 && row <= 23 && col >= 1 && col <= 80; }
+bool onDoorRow(int16_t row, int16_t col) {
+  return row >= 1 && row <= 23 && col >= 1 && col <= 80;
+}
 
 // The blanking sequence goes to both screens even in plain mode; only the
 // cursor moves around it depend on ANSI.  With a caller the door's cursor

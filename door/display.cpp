@@ -22,9 +22,11 @@ void Door::DISPTEXT(std::string& text, const Disp& how) {
 
   // Only the letters A to Z change case; code-page-437 letters stay.
   if (how.textCase == 1) {
-    for (char& c : text) if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    for (char& c : text)
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   } else if (how.textCase == -1) {
-    for (char& c : text) if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    for (char& c : text)
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   }
 
   const bool colourAllowed = session.colorMode.value != 0;
@@ -87,10 +89,14 @@ void Door::NEWLINE(int16_t count) {
 int16_t Door::CLRSCR(int16_t background) {
   cursorRow = 1;
   cursorCol = 1;
-  if (background >= 8 && background <= 15) background = static_cast<int16_t>(background - 8);
-  else if (background >= 16 && background <= 23) background = static_cast<int16_t>(background - 16);
-  else if (background >= 24 && background <= 31) background = static_cast<int16_t>(background - 24);
-  else if (background >= 32) background = 0;
+  if (background >= 8 && background <= 15)
+    background = static_cast<int16_t>(background - 8);
+  else if (background >= 16 && background <= 23)
+    background = static_cast<int16_t>(background - 16);
+  else if (background >= 24 && background <= 31)
+    background = static_cast<int16_t>(background - 24);
+  else if (background >= 32)
+    background = 0;
 
   const std::string clear = ANSICOLR(15, background).both() + ESC + "[2J";
   const bool ansi = session.ansiMode.isYes();

@@ -39,8 +39,8 @@ struct Disp {
 
 // The arguments of one GETINPUT call.
 struct Input {
-  int16_t maxLength = 0;   // 0 or less: no limit
-  int32_t timeout = 0;     // seconds; 0: none
+  int16_t maxLength = 0;  // 0 or less: no limit
+  int32_t timeout = 0;    // seconds; 0: none
   int16_t echoFg = 0;
   int16_t echoBg = 0;
   int16_t autoReturn = 0;  // 1: return as soon as the line is full
@@ -49,7 +49,7 @@ struct Input {
   int16_t promptBg = 0;
   int16_t promptRow = 0;
   int16_t promptCol = 0;
-  int16_t echo = 0;        // 1: show what is typed
+  int16_t echo = 0;  // 1: show what is typed
 };
 
 struct DoorPlatform {

@@ -12,11 +12,17 @@ namespace {
 constexpr size_t kMaxWrappedLines = 20;
 
 // Seconds from `from` to `to`, across midnight.
-int32_t secondsSince(int32_t from, int32_t to) { return to < from ? to + 86400 - from : to - from; }
+int32_t secondsSince(int32_t from, int32_t to) {
+  return to < from ? to + 86400 - from : to - from;
+}
 
-bool isBackspace(uint8_t ch) { return ch == 8 || ch == 127; }  // DEL is most terminals' backspace
+bool isBackspace(uint8_t ch) {
+  return ch == 8 || ch == 127;
+}  // DEL is most terminals' backspace
 
-bool isTypeable(uint8_t ch) { return ch > 31 && ch < 127; }
+bool isTypeable(uint8_t ch) {
+  return ch > 31 && ch < 127;
+}
 
 }  // namespace
 
@@ -51,8 +57,8 @@ void Door::GETINPUT(const Input& how) {
   std::vector<std::string> wrapped;
   size_t wrappedLength = 0;
 
-  DISPTEXT(how.prompt, {.fg = how.promptFg, .bg = how.promptBg, .row = how.promptRow,
-                        .col = how.promptCol});
+  DISPTEXT(how.prompt,
+           {.fg = how.promptFg, .bg = how.promptBg, .row = how.promptRow, .col = how.promptCol});
 
   const auto lineHolds = [&] { return inputLine.size() + wrappedLength; };
   for (;;) {
@@ -163,7 +169,8 @@ void Door::GETINPUT(const Input& how) {
     // Sleep only when nothing came in this pass; otherwise more may wait.
     if (remote == 0 && local.empty() && !(hasCaller() && link().COMREADY())) {
       // The loop's checks count whole seconds: wake for the next one.
-      waitForInput(std::chrono::floor<std::chrono::seconds>(clock_.now()) + std::chrono::seconds(1));
+      waitForInput(std::chrono::floor<std::chrono::seconds>(clock_.now()) +
+                   std::chrono::seconds(1));
     }
     checkCarrierEvent();
   }

@@ -8,14 +8,22 @@ namespace quorel {
 
 int16_t markupColour(char ch) {
   switch (ch) {
-    case '~': return 9;
-    case '`': return 10;
-    case '@': return 11;
-    case '^': return 12;
-    case '|': return 13;
-    case '{': return 14;
-    case '}': return 15;
-    default: return -1;
+    case '~':
+      return 9;
+    case '`':
+      return 10;
+    case '@':
+      return 11;
+    case '^':
+      return 12;
+    case '|':
+      return 13;
+    case '{':
+      return 14;
+    case '}':
+      return 15;
+    default:
+      return -1;
   }
 }
 
@@ -62,8 +70,8 @@ MarkupText expandMarkup(const std::string& text, int16_t fg, int16_t bg, bool bl
     bool spanBlinks = false;
     size_t drop = 0;
     const auto before = [&](size_t back) { return t.bytes[open - back]; };
-    if (open >= 2 && ((before(2) == '%' && before(1) == '*') ||
-                      (before(2) == '*' && before(1) == '%'))) {
+    if (open >= 2 &&
+        ((before(2) == '%' && before(1) == '*') || (before(2) == '*' && before(1) == '%'))) {
       colour -= 8, spanBlinks = true, drop = 2;
     } else if (open >= 1 && before(1) == '*') {
       colour -= 8, drop = 1;

@@ -6,7 +6,9 @@
 
 namespace quorel {
 
-int32_t Door::SECSNOW() { return secondOfDay(clock_.now()); }
+int32_t Door::SECSNOW() {
+  return secondOfDay(clock_.now());
+}
 
 void Door::WAITSECS(int16_t units) {
   if (units <= 0) return;

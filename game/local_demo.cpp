@@ -14,9 +14,9 @@ void drawLocalDemo(Door& door) {
                 {.fg = 7, .row = 13, .col = 8});
   door.DISPTEXT("Dark:    *~blue~  *`green`  *@cyan@  *^red^  *|magenta|  *{brown{  *}grey}",
                 {.fg = 7, .row = 14, .col = 8});
-  door.DISPTEXT("Blink:   %}JACKPOT}  %*^dark red^",
-                {.fg = 7, .row = 15, .col = 8});
-  door.DISPTEXT("~Cherries~ pay ^on^ eight }lines}: @\xDB\xDB{\xDB\xDB{\xDB\xDB@", {.fg = 10, .row = 17, .centre = 1});
+  door.DISPTEXT("Blink:   %}JACKPOT}  %*^dark red^", {.fg = 7, .row = 15, .col = 8});
+  door.DISPTEXT("~Cherries~ pay ^on^ eight }lines}: @\xDB\xDB{\xDB\xDB{\xDB\xDB@",
+                {.fg = 10, .row = 17, .centre = 1});
   door.DISPTEXT("The game itself is not wired up yet: this screen shows the door's output.",
                 {.fg = 8, .row = 20, .centre = 1});
   door.DISPTEXT(" Press (%}ENTER}) to Continue ", {.fg = 12, .row = 23, .centre = 1});

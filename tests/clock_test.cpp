@@ -28,9 +28,9 @@ TEST(Clock, TimeOfDayAndTimerTicks) {
   };
   const Case cases[] = {
       {0, 0, 0, 0, 0, 0},
-      {0, 0, 1, 0, 1, 18},          // 18.2 ticks a second
+      {0, 0, 1, 0, 1, 18},  // 18.2 ticks a second
       {0, 0, 10, 0, 10, 182},
-      {12, 0, 0, 0, 43200, 786520},  // noon: half of the day's 1,573,040 ticks
+      {12, 0, 0, 0, 43200, 786520},          // noon: half of the day's 1,573,040 ticks
       {23, 59, 59, 999999, 86399, 1573039},  // the counter never shows a full day
   };
   for (const auto& c : cases) {

@@ -81,8 +81,8 @@ TEST(Disptext, MarkupSpans) {
        E + "[0;37;40m" + r + E + "[5;34;40ma" + r + E + "[0;37;40m"},
       {"a code without its twin is text", "50% off ^", 7, E + "[0;37;40m50% off ^"},
       {"a span inside a span; after it the call's colour returns", "~a@b@c~", 7,
-       E + "[0;37;40m" + r + E + "[1;34;40ma" + r + E + "[1;36;40mb" + r + E + "[0;37;40mc" +
-           r + E + "[0;37;40m"},
+       E + "[0;37;40m" + r + E + "[1;34;40ma" + r + E + "[1;36;40mb" + r + E + "[0;37;40mc" + r +
+           E + "[0;37;40m"},
       {"prefix at the very start", "*~a~", 7,
        E + "[0;37;40m" + r + E + "[0;34;40ma" + r + E + "[0;37;40m"},
   };

@@ -16,7 +16,8 @@ const std::string E = "\x1b";
 
 size_t count(const std::string& haystack, const std::string& needle) {
   size_t n = 0;
-  for (size_t at = haystack.find(needle); at != std::string::npos; at = haystack.find(needle, at + 1))
+  for (size_t at = haystack.find(needle); at != std::string::npos;
+       at = haystack.find(needle, at + 1))
     ++n;
   return n;
 }
@@ -32,10 +33,20 @@ TEST(Getinput, LineEditing) {
   const Case cases[] = {
       {"Enter ends the line", {}, "bet 5\r", "bet 5", 0},
       {"backspace erases", {}, "ab\bc\r", "ac", 0},
-      {"DEL erases like backspace", {}, "ab\x7f" "c\r", "ac", 0},
+      {"DEL erases like backspace",
+       {},
+       "ab\x7f"
+       "c\r",
+       "ac",
+       0},
       {"backspace on an empty line does nothing", {}, "\b\ba\r", "a", 0},
       {"a lone line feed is an Enter", {}, "yes\n", "yes", 0},
-      {"codes 128 and up are refused", {}, "a\x80\xff" "b\r", "ab", 0},
+      {"codes 128 and up are refused",
+       {},
+       "a\x80\xff"
+       "b\r",
+       "ab",
+       0},
       {"the fourth character rings the bell", {.maxLength = 3}, "abcd\r", "abc", 1},
       {"auto return at max length", {.maxLength = 1, .autoReturn = 1}, "xy", "x", 0},
       {"markup typed by the caller is plain text", {.echo = 1}, "~a~\r", "~a~", 0},
@@ -115,7 +126,8 @@ TEST(Getinput, SourcesOfKeys) {
     SCOPED_TRACE("local play takes the sysop's keys");
     DoorFixture f;
     f.local();
-    for (const char* key : {"4", "2", "\b", "0", "\r"}) f.script.sysopPresses(std::chrono::seconds(1), key);
+    for (const char* key : {"4", "2", "\b", "0", "\r"})
+      f.script.sysopPresses(std::chrono::seconds(1), key);
     f.door.GETINPUT({.echo = 1});
     EXPECT_EQ(f.door.inputLine, "40");
     EXPECT_EQ(f.link.sent(), "") << "nothing goes to the line";
@@ -185,7 +197,8 @@ TEST(Getinput, TimeOutAndInactivity) {
   const LocalTime afternoon = makeLocalTime(2026, 12, 22, 14, 30, 0);
   const Case cases[] = {
       {"270 idle seconds", 270, 0, afternoon, 271, "Keyboard timeout after 4.50 minutes . . ."},
-      {"a limit of 30 counts as 300", 30, 0, afternoon, 301, "Keyboard timeout after 5.0 minutes . . ."},
+      {"a limit of 30 counts as 300", 30, 0, afternoon, 301,
+       "Keyboard timeout after 5.0 minutes . . ."},
       {"a key restarts the idle time", 270, 100, afternoon, 371, "4.50 minutes"},
       {"idle across midnight", 270, 0, makeLocalTime(2026, 12, 31, 23, 58, 0), 271, "4.50"},
   };
@@ -197,7 +210,8 @@ TEST(Getinput, TimeOutAndInactivity) {
     if (c.keyAt > 0) f.script.callerSends(std::chrono::duration<double>(c.keyAt), "k");
     double messageAt = 0;
     f.link.onSend = [&](std::string_view bytes) {
-      if (bytes.find("Keyboard timeout") != std::string_view::npos) messageAt = f.secondsSince(c.start);
+      if (bytes.find("Keyboard timeout") != std::string_view::npos)
+        messageAt = f.secondsSince(c.start);
     };
     EXPECT_THROW(f.door.GETINPUT({}), ProgramEnd);
     EXPECT_DOUBLE_EQ(messageAt, c.exitAfter);

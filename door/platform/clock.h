@@ -44,8 +44,8 @@ class VirtualClock final : public Clock {
 };
 
 // A local time from its calendar parts, for tests and the day arithmetic.
-LocalTime makeLocalTime(int year, int month, int day, int hour = 0, int minute = 0,
-                        int second = 0, int microsecond = 0);
+LocalTime makeLocalTime(int year, int month, int day, int hour = 0, int minute = 0, int second = 0,
+                        int microsecond = 0);
 
 struct CivilDate {
   int year;

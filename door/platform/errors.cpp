@@ -22,17 +22,17 @@ struct ErrnoRow {
 // of the door's error table.  Anything else is a device I/O error.
 constexpr ErrnoRow kErrnoTable[] = {
     {ENOENT, kFileNotFound},
-    {ENOTDIR, kPathNotFound},         // a directory on the way is a file
+    {ENOTDIR, kPathNotFound},  // a directory on the way is a file
     {ELOOP, kPathNotFound},
     {EACCES, kPermissionDenied},
     {EPERM, kPermissionDenied},
-    {EROFS, kPermissionDenied},       // a read-only disk refuses like a locked file
+    {EROFS, kPermissionDenied},  // a read-only disk refuses like a locked file
     {ETXTBSY, kPermissionDenied},
-    {EWOULDBLOCK, kPermissionDenied}, // a lock held by another node
+    {EWOULDBLOCK, kPermissionDenied},  // a lock held by another node
     {ENOSPC, kDiskFull},
     {EDQUOT, kDiskFull},
     {EFBIG, kDiskFull},
-    {EISDIR, kPathFileAccessError},   // a directory where a file should be
+    {EISDIR, kPathFileAccessError},  // a directory where a file should be
     {EEXIST, kFileAlreadyExists},
     {EMFILE, kPathFileAccessError},
     {ENFILE, kPathFileAccessError},
@@ -41,7 +41,7 @@ constexpr ErrnoRow kErrnoTable[] = {
     {EILSEQ, kBadFileName},
     {EBADF, kBadFileNumber},
     {ENOMEM, kOutOfMemory},
-    {ENXIO, kDeviceUnavailable},      // a serial port with no device behind it
+    {ENXIO, kDeviceUnavailable},  // a serial port with no device behind it
     {ENODEV, kDeviceUnavailable},
     {ETIMEDOUT, kDeviceTimeout},
     {EINVAL, kIllegalFunctionCall},

@@ -42,7 +42,9 @@ class FakeLink final : public Link {
   }
 
   // What the caller "types".
-  void receive(std::string_view bytes) { received_.insert(received_.end(), bytes.begin(), bytes.end()); }
+  void receive(std::string_view bytes) {
+    received_.insert(received_.end(), bytes.begin(), bytes.end());
+  }
   // The caller hangs up.
   void dropCarrier() { noticeCarrierLoss(); }
 
