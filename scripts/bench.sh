@@ -1,0 +1,8 @@
+#!/usr/bin/env bash
+# Measures the waiting door: CPU used while it waits 10 s at a prompt, and
+# the time from a key arriving to its echo leaving.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+[[ -f build/CMakeCache.txt ]] || cmake -S . -B build -G Ninja -DVEXLOT_TESTS=OFF >/dev/null
+cmake --build build --target input_bench
+exec build/input_bench
