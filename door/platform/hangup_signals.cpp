@@ -1,0 +1,54 @@
+#include "door/platform/hangup_signals.h"
+
+#include <signal.h>
+
+namespace quorel {
+
+namespace {
+
+// Set by the handler of SIGHUP and SIGTERM, read by the caller's line.  A
+// handler is given nothing but the signal's number, so the one thing it may
+// change has to be in static storage; sig_atomic_t is the only type that a
+// handler can write and the program read safely.
+volatile sig_atomic_t gHangupSignal = 0;
+
+void onHangup(int sig) {
+  gHangupSignal = sig;
+}
+
+}  // namespace
+
+void installHangupSignals() {
+  struct sigaction hangup {};
+  hangup.sa_handler = onHangup;
+  // No SA_RESTART: a wait or a write in progress ends with EINTR, and the
+  // door looks at its line at once instead of after the wait.
+  hangup.sa_flags = 0;
+  sigemptyset(&hangup.sa_mask);
+  // Installed even over an inherited SIG_IGN: a board that ignores SIGHUP
+  // itself passes the ignore on to its doors across exec, and still sends
+  // them SIGHUP to say that the caller has gone.
+  ::sigaction(SIGHUP, &hangup, nullptr);
+  ::sigaction(SIGTERM, &hangup, nullptr);
+
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  ::sigaction(SIGPIPE, &ignore, nullptr);
+}
+
+bool hangupSignalsInstalled() {
+  struct sigaction current {};
+  if (::sigaction(SIGHUP, nullptr, &current) != 0) return false;
+  return !(current.sa_flags & SA_SIGINFO) && current.sa_handler == onHangup;
+}
+
+bool hangupSignalled() {
+  return gHangupSignal != 0;
+}
+
+void clearHangupSignalled() {
+  gHangupSignal = 0;
+}
+
+}  // namespace quorel

@@ -1,0 +1,41 @@
+// The caller on standard input and output: the board's own driver ("/FD",
+// FOSSIL mode).
+//
+// Linux boards (Synchronet, ENiGMA½, WWIV, Mystic) run a native door with
+// the caller on a pseudo-terminal as its standard input and output, and
+// hand it over in whatever state they keep it: WWIV's is cooked, with ISTRIP
+// on and its control characters moved.  While the line is open a terminal
+// on the input is fully raw, as cfmakeraw sets it (no echo, no line editing,
+// no signal or flow-control keys, no CR/LF translation either way, no 8th
+// bit stripped), and it goes back as it was found on every way out (see
+// DescriptorLink).  A pipe or a socket is used as it is.
+//
+// The descriptors are the board's: they are never closed, and never left
+// non-blocking.  A pseudo-terminal has no modem lines, so DTR is not there
+// to drop.
+#pragma once
+
+#include <unistd.h>
+
+#include "door/platform/descriptor_link.h"
+
+namespace quorel {
+
+class StdioLink final : public DescriptorLink {
+ public:
+  explicit StdioLink(int inFd = STDIN_FILENO, int outFd = STDOUT_FILENO,
+                     std::chrono::milliseconds stallLimit = kDefaultStallLimit);
+  ~StdioLink() override;
+
+  // kFossilSignature when the input can be read and the output written;
+  // otherwise 0, and the line stays closed.
+  int16_t COMOPEN() override;
+  void COMCLOSE() override;
+  void COMDTR(bool) override {}
+
+ private:
+  int boardIn_;
+  int boardOut_;
+};
+
+}  // namespace quorel
