@@ -1,6 +1,6 @@
 // The sysop's terminal on a pseudo-terminal: what it does to the terminal's
-// modes, what it writes, and that every way out gives the terminal back as it
-// was found.
+// modes, what it writes, the keys it reads, and that every way out gives the
+// terminal back as it was found.
 #include "door/platform/sysop_terminal.h"
 
 #include <gtest/gtest.h>
@@ -11,8 +11,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <memory>
+#include <thread>
 
+#include "door/platform/hangup_signals.h"
 #include "support/door_fixture.h"
 #include "support/pseudo_terminal.h"
 #include "support/vterm_screen.h"
@@ -306,6 +310,10 @@ TEST_F(SysopTerminalTest, RestoreFromSignalGivesTheTerminalBackForGood) {
 void openAndDieBy(int fd, int sig) {
   const rlimit noCore{0, 0};
   ::setrlimit(RLIMIT_CORE, &noCore);
+  // Nothing else on the signal before the terminal, whatever tests ran
+  // before (the hang-up handlers) or what the build put there (a sanitizer
+  // on the faults, which the terminal's handler goes on to).
+  ::signal(sig, SIG_DFL);
   auto terminal = SysopTerminal::open(fd, fd);
   if (terminal == nullptr) std::_Exit(2);
   LocalScreen screen = greeting();
@@ -448,6 +456,160 @@ TEST_F(SysopTerminalTest, AStopGivesTheTerminalBackAndAContinueTakesItAgain) {
   ::close(commands[0]);
   ::close(reports[0]);
   ::close(reports[1]);
+}
+
+// For a death test's child, which reports a failed check on stderr and in
+// its exit status.
+void check(bool ok, const char* what) {
+  if (ok) return;
+  std::fprintf(stderr, "failed: %s\n", what);
+  std::_Exit(1);
+}
+
+bool takenRaw(int fd) {
+  termios t{};
+  return ::tcgetattr(fd, &t) == 0 && !(t.c_lflag & ICANON);
+}
+
+// With the hang-up handlers a SIGHUP or SIGTERM only marks the caller gone:
+// the door must live on to save the player, its terminal still its own, and
+// give the terminal back when it leaves.  The handlers may come before the
+// terminal opens, as they should, or after.
+TEST_F(SysopTerminalTest, HangUpSignalsAreLeftToTheHangUpHandlers) {
+  const struct {
+    const char* name;
+    bool handlersFirst;
+  } cases[] = {{"installed before the terminal opens", true},
+               {"installed after the terminal opened", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    pty.drain(std::chrono::milliseconds(10));
+    EXPECT_EXIT(
+        {
+          if (c.handlersFirst) installHangupSignals();
+          auto terminal = SysopTerminal::open(fd, fd);
+          check(terminal != nullptr, "open");
+          if (!c.handlersFirst) installHangupSignals();
+          check(hangupSignalsInstalled(), "the hang-up handlers are in place");
+          ::raise(SIGHUP);
+          ::raise(SIGTERM);
+          check(hangupSignalled(), "the hang-up was seen");
+          check(takenRaw(fd), "the terminal is still the door's");
+          terminal->restore();
+          check(sameModes(pty.modes(), found), "given back by restore()");
+          check(hangupSignalsInstalled(), "restore() leaves the hang-up handlers");
+          struct sigaction term {};
+          ::sigaction(SIGTERM, nullptr, &term);
+          struct sigaction hup {};
+          ::sigaction(SIGHUP, nullptr, &hup);
+          check(term.sa_handler == hup.sa_handler, "SIGTERM is still a hang-up");
+          std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+    const std::string out = pty.drain();
+    EXPECT_EQ(out.find(kAltScreenOff), out.rfind(kAltScreenOff)) << "given back once";
+    EXPECT_NE(out.find(kAltScreenOff), std::string::npos) << visible(out);
+  }
+}
+
+// What a caller's line installs before the terminal opens: it has modes of
+// its own to put back.  It must still run, after the terminal is given back.
+void passOnToTheLine(int) {
+  std::_Exit(7);
+}
+
+TEST_F(SysopTerminalTest, AnEndingSignalGoesOnToTheHandlerThatWasThereBefore) {
+  EXPECT_EXIT(
+      {
+        ::signal(SIGQUIT, passOnToTheLine);
+        auto terminal = SysopTerminal::open(fd, fd);
+        check(terminal != nullptr, "open");
+        ::raise(SIGQUIT);
+        std::_Exit(3);
+      },
+      ::testing::ExitedWithCode(7), "");
+  EXPECT_TRUE(sameModes(pty.modes(), found)) << "given back first";
+  const std::string out = pty.drain();
+  EXPECT_NE(out.find(kAltScreenOff), std::string::npos) << visible(out);
+}
+
+// The next key, once one comes within a second; "" when none does.
+std::string nextKey(SysopTerminal& terminal) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+  while (std::chrono::steady_clock::now() < deadline) {
+    std::string key = terminal.readKey();
+    if (!key.empty()) return key;
+    pollfd p{.fd = terminal.pollFd(), .events = POLLIN, .revents = 0};
+    if (::poll(&p, 1, 100) < 0 && errno != EINTR) break;
+  }
+  return {};
+}
+
+TEST_F(SysopTerminalTest, ReadsTheSysopsKeysDecoded) {
+  auto terminal = SysopTerminal::open(fd, fd);
+  ASSERT_NE(terminal, nullptr);
+  EXPECT_EQ(terminal->pollFd(), fd);
+  const auto before = std::chrono::steady_clock::now();
+  EXPECT_EQ(terminal->readKey(), "") << "nothing typed";
+  EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(100))
+      << "and no wait for it";
+
+  pty.type(
+      "\x1b[A"
+      "a"
+      "\xC3\xA9"
+      "\x1bOP"
+      "\x7f"
+      "\r\n"
+      "\x1b[21~");
+  const std::string expected[] = {
+      std::string("\0H", 2), "a", "\x82", std::string("\0;", 2), "\b", "\r", std::string("\0D", 2)};
+  for (const auto& key : expected) EXPECT_EQ(visible(nextKey(*terminal)), visible(key));
+  EXPECT_EQ(terminal->readKey(), "") << "CR LF is one Enter";
+}
+
+// The Escape key has nothing after it that would wake a wait on pollFd():
+// the first read after the short wait delivers it.
+TEST_F(SysopTerminalTest, AnEscapeComesOnceNothingHasFollowedIt) {
+  auto terminal = SysopTerminal::open(fd, fd);
+  ASSERT_NE(terminal, nullptr);
+  pty.type("\x1b");
+  pollfd p{.fd = terminal->pollFd(), .events = POLLIN, .revents = 0};
+  ASSERT_EQ(::poll(&p, 1, 1000), 1);
+  EXPECT_EQ(terminal->readKey(), "") << "it may be the start of a sequence";
+  std::this_thread::sleep_for(KeyDecoder::kEscapeWait + std::chrono::milliseconds(10));
+  EXPECT_EQ(terminal->readKey(), "\x1b");
+}
+
+// Given back, the terminal's keys are the shell's: none is read, and no
+// wait on the descriptor wakes for them.
+TEST_F(SysopTerminalTest, KeysAreNotReadOnceTheTerminalIsGivenBack) {
+  auto terminal = SysopTerminal::open(fd, fd);
+  ASSERT_NE(terminal, nullptr);
+  terminal->restore();
+  EXPECT_EQ(terminal->pollFd(), -1);
+  pty.type("q\n");
+  EXPECT_EQ(terminal->readKey(), "");
+  pollfd p{.fd = fd, .events = POLLIN, .revents = 0};
+  ASSERT_EQ(::poll(&p, 1, 1000), 1);
+  char c = 0;
+  EXPECT_EQ(::read(fd, &c, 1), 1);
+  EXPECT_EQ(c, 'q') << "left for the shell";
+}
+
+// A terminal that hangs up is ready to read for ever: the door must stop
+// waiting on it, or its waits would spin.
+TEST(SysopTerminalHangUpTest, AHungUpTerminalIsNoLongerWaitedOn) {
+  auto pty = std::make_unique<PseudoTerminal>();
+  const int fd = ::dup(pty->terminalFd());
+  ASSERT_GE(fd, 0);
+  auto terminal = SysopTerminal::open(fd, fd);
+  ASSERT_NE(terminal, nullptr);
+  pty.reset();  // the sysop's window closes
+  EXPECT_EQ(terminal->readKey(), "");
+  EXPECT_EQ(terminal->pollFd(), -1);
+  terminal.reset();
+  ::close(fd);
 }
 
 }  // namespace

@@ -41,6 +41,16 @@ constexpr char32_t kGlyphs[256] = {
 
 char32_t cp437ToUnicode(uint8_t ch) { return kGlyphs[ch]; }
 
+std::optional<uint8_t> unicodeToCp437(char32_t u) {
+  if (u >= 0x20 && u < 0x7F) return static_cast<uint8_t>(u);
+  // No glyph is shown by two codes but the blank (0 and 32), so the first
+  // match is the only one.  A search of 256 is nothing next to a keystroke.
+  for (int code = 1; code < 256; ++code) {
+    if (kGlyphs[code] == u) return static_cast<uint8_t>(code);
+  }
+  return std::nullopt;
+}
+
 void appendCp437AsUtf8(std::string& out, uint8_t ch) {
   const char32_t u = kGlyphs[ch];
   if (u < 0x80) {

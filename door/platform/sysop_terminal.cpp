@@ -8,7 +8,10 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <iterator>
+
+#include "door/platform/hangup_signals.h"
 
 namespace quorel {
 
@@ -48,6 +51,7 @@ struct SysopTerminal::State {
   std::atomic<bool> taken{false};   // in the door's modes and on the alternate screen
   std::atomic<bool> redraw{false};  // what the terminal shows is not known
   bool failed = false;              // a write failed: the terminal has gone
+  bool inputEnded = false;          // a read found the end of input or an error
   bool restored = false;            // restore() has run
   struct sigaction previous[kHandledCount] = {};
   bool installed[kHandledCount] = {};
@@ -129,12 +133,29 @@ void unblock(int sig) {
   ::sigprocmask(SIG_UNBLOCK, &set, nullptr);
 }
 
+int indexOf(int sig) {
+  for (int i = 0; i < kHandledCount; ++i) {
+    if (kHandledSignals[i] == sig) return i;
+  }
+  return -1;
+}
+
 void onEndingSignal(int sig) {
   SysopTerminal::restoreFromSignal();
-  // The default action, as if the door had never caught it.  The signal is
-  // blocked while its handler runs, so it arrives when unblocked; a fault
-  // raised by an instruction would come again on return all the same.
-  setDisposition(sig, SIG_DFL);
+  // On to what was in place before the terminal opened: the default action,
+  // as if the door had never caught it, or the handler of a caller's line,
+  // which puts back what it changed and goes on to its own predecessor.  The
+  // signal is blocked while its handler runs, so it arrives when unblocked;
+  // a fault raised by an instruction would come again on return all the
+  // same.
+  SysopTerminal::State* s = gOpenTerminal.load();
+  const int i = indexOf(sig);
+  if (s != nullptr && i >= 0 && s->installed[i]) {
+    s->installed[i] = false;
+    ::sigaction(sig, &s->previous[i], nullptr);
+  } else {
+    setDisposition(sig, SIG_DFL);
+  }
   ::raise(sig);
   unblock(sig);
 }
@@ -221,8 +242,12 @@ void installHandlers(SysopTerminal::State& s) {
   action.sa_flags = SA_RESTART;
   sigemptyset(&action.sa_mask);
   for (const int sig : kAsynchronousSignals) sigaddset(&action.sa_mask, sig);
+  // A hang-up that the door saves and leaves on is not the end of the
+  // process: restore() gives the terminal back then.
+  const bool hangupsHandled = hangupSignalsInstalled();
   for (int i = 0; i < kHandledCount; ++i) {
     const int sig = kHandledSignals[i];
+    if (hangupsHandled && (sig == SIGHUP || sig == SIGTERM)) continue;
     if (::sigaction(sig, nullptr, &s.previous[i]) != 0) continue;
     // A signal ignored when the door started (SIGHUP under nohup, SIGINT in
     // a background job of a shell without job control) stays ignored.
@@ -232,10 +257,19 @@ void installHandlers(SysopTerminal::State& s) {
   }
 }
 
+// Puts back the previous dispositions where the terminal's handlers are
+// still in place: one installed over them since (installHangupSignals()
+// called late) stays.
 void putBackHandlers(SysopTerminal::State& s) {
   for (int i = 0; i < kHandledCount; ++i) {
-    if (s.installed[i]) ::sigaction(kHandledSignals[i], &s.previous[i], nullptr);
+    if (!s.installed[i]) continue;
     s.installed[i] = false;
+    const int sig = kHandledSignals[i];
+    struct sigaction current {};
+    if (::sigaction(sig, nullptr, &current) != 0) continue;
+    if (!(current.sa_flags & SA_SIGINFO) && current.sa_handler == handlerFor(sig)) {
+      ::sigaction(sig, &s.previous[i], nullptr);
+    }
   }
 }
 
@@ -272,6 +306,35 @@ SysopTerminal::~SysopTerminal() {
 
 int SysopTerminal::inputFd() const {
   return state_->inFd;
+}
+
+// Only while the terminal is the door's: in the background a read would stop
+// the process (SIGTTIN), and after a hang-up poll() reports the descriptor
+// ready for ever.
+int SysopTerminal::pollFd() const {
+  const State& s = *state_;
+  return s.open.load() && s.taken.load() && !s.inputEnded ? s.inFd : -1;
+}
+
+std::string SysopTerminal::readKey() {
+  State& s = *state_;
+  // A steady clock: the wait for the rest of an escape sequence must not
+  // stretch or vanish when the wall clock is set.
+  const auto now = std::chrono::steady_clock::now();
+  const int fd = pollFd();
+  pollfd p{.fd = fd, .events = POLLIN, .revents = 0};
+  if (fd >= 0 && ::poll(&p, 1, 0) > 0) {
+    // What one read brings is at most a paste's worth; the rest waits for
+    // the next call.
+    char bytes[256];
+    const ssize_t n = ::read(fd, bytes, sizeof bytes);
+    if (n > 0) {
+      decoder_.feed(std::string_view(bytes, static_cast<size_t>(n)), now);
+    } else if (n == 0 || (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK)) {
+      s.inputEnded = true;
+    }
+  }
+  return decoder_.next(now);
 }
 
 void SysopTerminal::restoreFromSignal() {

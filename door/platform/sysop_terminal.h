@@ -1,5 +1,5 @@
-// The sysop's own terminal: the local screen drawn on it, its input taken
-// raw for the key decoder.
+// The sysop's own terminal: the local screen drawn on it, its keys read
+// and decoded into DOS key strings (see key_decoder.h).
 //
 // Opening it takes the terminal over: input in raw mode (as cfmakeraw sets
 // it: no echo, no line editing, no signal or flow-control keys, no CR/LF
@@ -9,9 +9,15 @@
 //
 // Signals, while a terminal is open:
 //  - SIGINT, SIGQUIT, SIGTERM, SIGHUP and the faults (SIGSEGV, SIGBUS,
-//    SIGFPE, SIGILL, SIGABRT) restore the terminal, then take their default
-//    action.  A signal that was ignored when the terminal was opened stays
-//    ignored.
+//    SIGFPE, SIGILL, SIGABRT) restore the terminal, then go on to what was
+//    in place before: the default action, which ends the process, or the
+//    handler of whoever else has something to put back (a caller's line).
+//    A signal that was ignored when the terminal was opened stays ignored.
+//  - SIGHUP and SIGTERM are left alone when installHangupSignals() has made
+//    them a hang-up (see hangup_signals.h): the door then saves, leaves as
+//    after any hang-up, and restore() gives the terminal back on the way.
+//    Install those first; handlers that replace the terminal's after it
+//    opened are left in place by restore() too.
 //  - SIGTSTP gives the terminal back before the process stops; SIGCONT takes
 //    it again, and the next present() draws the whole screen.
 //  - SIGWINCH: the next present() draws the whole screen at the new size.
@@ -24,12 +30,14 @@
 
 #include <memory>
 
+#include "door/platform/key_decoder.h"
 #include "door/platform/screen_render.h"
 #include "door/platform/sysop_display.h"
+#include "door/platform/sysop_keyboard.h"
 
 namespace quorel {
 
-class SysopTerminal final : public SysopDisplay {
+class SysopTerminal final : public SysopDisplay, public SysopKeyboard {
  public:
   // Takes over the terminal on `inFd` (its modes) and `outFd` (what it
   // shows).  nullptr when either is not a terminal, when its modes cannot be
@@ -47,6 +55,18 @@ class SysopTerminal final : public SysopDisplay {
   // Puts the terminal back as it was found and the signal dispositions as
   // they were.  Calling it again does nothing.
   void restore();
+
+  // The next key typed, or "" at once when none has come.  Reads what the
+  // terminal has waiting without waiting for more; an Escape comes out once
+  // KeyDecoder::kEscapeWait has passed with nothing after it, at the first
+  // call after that.  Reads nothing while the terminal is given back, and
+  // nothing more once its input has ended (the terminal hung up).
+  std::string readKey() override;
+
+  // The input descriptor while keys can come from it; -1 while the terminal
+  // is given back or after its input ended, so that no wait on it wakes for
+  // input that is not the door's to read.
+  int pollFd() const override;
 
   int inputFd() const;
 
@@ -66,6 +86,7 @@ class SysopTerminal final : public SysopDisplay {
 
   std::unique_ptr<State> state_;
   FrameRenderer renderer_;
+  KeyDecoder decoder_;
 };
 
 }  // namespace quorel
