@@ -9,7 +9,8 @@
 
 #include "door/door.h"
 #include "door/platform/errors.h"
-#include "door/platform/key_wait.h"
+#include "door/platform/hangup_signals.h"
+#include "door/platform/input_waiter.h"
 #include "door/platform/sysop_terminal.h"
 #include "game/local_demo.h"
 
@@ -31,25 +32,34 @@ int run(int argc, char** argv) {
                  "Only local play (LOCAL) is built so far.\n");
     return 1;
   }
+  quorel::installHangupSignals();
   auto terminal = quorel::SysopTerminal::open(STDIN_FILENO, STDOUT_FILENO);
   if (!terminal) {
     std::fprintf(stderr, "vexlot: local play needs a terminal on standard input and output.\n");
     return 1;
   }
   quorel::RealClock clock;
+  quorel::PollWaiter waiter(clock);
   quorel::LocalScreen screen;
-  quorel::Door door({.clock = clock, .screen = screen});
+  quorel::Door door({.clock = clock, .screen = screen, .waiter = &waiter});
   door.attachSysopDisplay(terminal.get());
-  door.session.localMode.value = 1;
-  door.session.localDisplay.value = -1;
-  door.session.ansiMode.value = -1;
-  door.session.colorMode.value = -1;
+  door.attachSysopKeyboard(terminal.get());
+  auto& session = door.session;
+  session.localMode.value = 1;
+  session.localDisplay.value = -1;
+  session.ansiMode.value = -1;
+  session.colorMode.value = -1;
+  session.connectSpeed = "LOCAL";
+  session.minutesLeft = session.minutesRemaining = 999;
+  session.doorStartMinute = session.logonMinute =
+      static_cast<int16_t>(quorel::secondOfDay(clock.now()) / 60);
+  door.inactivityLimit = 270;
 
   vexlot::drawLocalDemo(door);
-  while (true) {
-    const std::string keys = quorel::waitForKeys(terminal->inputFd(), std::chrono::seconds(1));
-    if (keys.find_first_of("\r\n") != std::string::npos || keys.find('\x1b') == 0) break;
-    door.presentLocal();  // a resize redraws the screen
+  try {
+    door.GETINPUT({.maxLength = 1, .timeout = 270, .autoReturn = 1});
+  } catch (const quorel::ProgramEnd&) {
+    // An idle keyboard ends the demonstration like any other door.
   }
   terminal->restore();
   return 0;
