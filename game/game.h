@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -17,7 +18,7 @@ namespace vexlot {
 
 class Game {
  public:
-  explicit Game(quorel::Door& door) : door(door) {}
+  explicit Game(quorel::Door& onDoor) : door(onDoor) {}
 
   quorel::Door& door;
 
@@ -34,18 +35,40 @@ class Game {
   double visitStartBankroll = 0;
   float turnsLeft = 0;
   int16_t beepOn = 1;
+  // 1 while the scoreboard was called from the machine prompt (key S), so
+  // that it goes back there; 0 when the exit sequence shows it.
+  int16_t fromMenu = 0;
 
   // The machine and its spin.
   Machine machine;
+  // An answer at the machine prompt that is no command: a bet.  Returns the
+  // step that follows (the prompt again after a refused bet, the play loop
+  // after a spin).
+  Step TAKEBET(const std::string& answer);
+  void SPIN();
+  // Settles the last spin and shows its result; the visit ends here when
+  // the bankroll is gone or the carrier lost.
+  Step SETTLESPIN();
+
+  // The machine screen.
+  void SHOWSTATUS();
+  void DRAWCELLS();
+  void FLASHCELL(int16_t row, int16_t col);
+  void MARKLINES();
+  void UNMARKLINES();
 
   // The weekly contest, as read from the player file.
   ContestHeader contest;
   std::vector<PlayerRecord> players;
   int playerCount() const { return static_cast<int>(players.size()); }
+  PlayerRecord& currentRecord() { return players.at(static_cast<size_t>(currentPlayer)); }
 
   // The machine's random numbers: uniform in [0, 1), seeded once a visit.
   void seedRandom(double secondsSinceMidnight);
   double RND();
+  // When set, RND takes its numbers from here instead: a test chooses the
+  // machine's draws.
+  std::function<double()> rndSource;
 
  private:
   std::mt19937_64 random_;

@@ -12,6 +12,7 @@ void Game::seedRandom(double secondsSinceMidnight) {
 }
 
 double Game::RND() {
+  if (rndSource) return rndSource();
   // 53 random bits make a double in [0, 1).
   return static_cast<double>(random_() >> 11) * 0x1.0p-53;
 }
