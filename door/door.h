@@ -21,6 +21,10 @@
 
 namespace quorel {
 
+// What start-up is given and what it leaves (door/door_init.h).
+struct StartupEnvironment;
+class ConfigurationFile;
+
 // The switches of one DISPTEXT call, read at the call site:
 //   door.DISPTEXT("Bet?", {.fg = 14, .row = 17, .col = 25});
 // Each is "not 0 means yes" unless said otherwise.
@@ -81,6 +85,12 @@ class Door {
   int16_t helpShown = 0;
   int16_t goodbyeMode = 0;
 
+  // Start-up and shutdown.
+  std::string commandTail;      // the command line after the program name, as given
+  int16_t exitCode = 0;         // what the program returns to the board (SETERRLV)
+  int16_t pendingError = 0;     // a run-time error trapped and handled; logged at exit
+  int16_t pendingErrorLine = 0;
+
   Clock& clock() { return clock_; }
   LocalScreen& screen() { return screen_; }
   Link& link() { return *link_; }
@@ -126,13 +136,35 @@ class Door {
   void checkCarrierEvent();
   void accountTime();
 
+  // Text files and screens.  SHOWFILE trims the blanks off the caller's
+  // name; FEXIST is -1 for a regular file that opens for reading, else 0.
+  void SHOWFILE(std::string& name, int16_t pause, int16_t clear);
+  void SHOWFILE(std::string_view name, int16_t pause, int16_t clear);
+  int16_t FEXIST(std::string_view name);
+
   // The sysop status lines.
   void STATLINE();
   // A key from the sysop's keyboard; false when it is no sysop key.
   bool SYSOPKEY(int16_t code);
 
+  // Start-up and the DOOR.SYS drop file (door/door_init.h, door/door_sys.h).
+  // DOORINIT fills the session from the command tail, the configuration
+  // file and the drop file, opens the caller's line, and returns the
+  // configuration file open at the game's lines; a failure ends the program.
+  ConfigurationFile DOORINIT(StartupEnvironment& environment);
+  void RDDOOR();
+  void WRDOOR();
+  // Returns when the drop file is there; otherwise tells the sysop and stops
+  // with error 53, reported from `tag`.
+  void CHKDROP(std::string_view path, int16_t tag);
+
   // Leaves the door; never returns.
   [[noreturn]] void DOOREXIT(std::string_view mode);
+  // Writes the caller's record back into the drop file of its kind.
+  void WRITEBACK();
+  // Shows a run-time error, logs it and ends the program; never returns.
+  [[noreturn]] void ERRTEXT(int16_t location, int16_t number);
+  void SETERRLV(int16_t code) { exitCode = static_cast<int16_t>(code & 0xff); }
 
   // Shows the local screen on the sysop's terminal, if there is one.
   void presentLocal();

@@ -62,6 +62,13 @@ class Game {
   std::vector<PlayerRecord> players;
   int playerCount() const { return static_cast<int>(players.size()); }
   PlayerRecord& currentRecord() { return players.at(static_cast<size_t>(currentPlayer)); }
+  // Today's day number (DAYNUMBER), set once at start-up.
+  int32_t today = 0;
+  // The header as this visit last read or wrote the file, and whether the
+  // visit has a record of its own (FINDPLAYER let the caller in): a save puts
+  // only what the visit changed into the file that other nodes have saved.
+  ContestHeader contestAsRead;
+  bool hasRecord = false;
 
   // The machine's random numbers: uniform in [0, 1), seeded once a visit.
   void seedRandom(double secondsSinceMidnight);

@@ -13,11 +13,13 @@ struct HighScore {
   std::string date = "Never";
   std::string amountText = "0";
   double amount = 0;
+  friend bool operator==(const HighScore&, const HighScore&) = default;
 };
 
 struct WeekWinner {
   std::string name = "Nobody";
   std::string amountText = "0";
+  friend bool operator==(const WeekWinner&, const WeekWinner&) = default;
 };
 
 struct JackpotRecord {
@@ -26,6 +28,7 @@ struct JackpotRecord {
   std::string amountText = "0";
   std::string symbolText = "~J~^K^`R`";  // J, K and R in blue, red and green
   int16_t symbolColour = 10;
+  friend bool operator==(const JackpotRecord&, const JackpotRecord&) = default;
 };
 
 struct ContestHeader {
@@ -33,6 +36,7 @@ struct ContestHeader {
   HighScore allTimeHigh;
   WeekWinner lastWeekWinner;
   JackpotRecord lastJackpot;
+  friend bool operator==(const ContestHeader&, const ContestHeader&) = default;
 };
 
 struct PlayerRecord {
@@ -41,6 +45,7 @@ struct PlayerRecord {
   std::string bankrollText;
   double bankroll = 0;
   int16_t gamesThisWeek = 0;
+  friend bool operator==(const PlayerRecord&, const PlayerRecord&) = default;
 };
 
 // A new player's money.

@@ -19,6 +19,9 @@ struct DoorFixture {
     door.session.logonMinute = door.session.doorStartMinute;
     door.session.nodeNumber = 1;
     door.inactivityLimit = 270;
+    // A drop file that is never written back, so that an exit in a test
+    // leaves no file behind.
+    door.session.dropKind = DropKind::kChainTxt;
   }
 
   VirtualClock clock;

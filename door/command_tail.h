@@ -1,0 +1,40 @@
+// The door's command tail: the configuration file's path and the switches.
+//
+//   vexlot /bbs/node1.cfg            a remote call, the line driven directly
+//   vexlot /bbs/node1.cfg /fd        the line through the board's driver
+//   vexlot /bbs/node1.cfg /5         interrupt line 5 ("*5" too)
+//   vexlot /bbs/node1.cfg /%IRQ%     interrupt line from the IRQ variable
+//   vexlot LOCAL  or  vexlot node1.cfg local    local play
+//
+// Switches are words of their own, in any letter case, so a path such as
+// /usr/local/games/node1.cfg neither makes the call local nor sets the
+// interrupt line from its slashes.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace quorel {
+
+struct CommandTail {
+  // The first word, as typed; empty when there is none or the tail starts
+  // with LOCAL or /FD.
+  std::string configPath;
+  bool local = false;   // the word LOCAL
+  bool fossil = false;  // the word /FD
+  // "%IRQ%" among switches that hold a "/" or a "*": the interrupt line is
+  // the IRQ variable's, not irqNumber.
+  bool irqFromEnvironment = false;
+  // The numeric value of the two characters after the switches' first "/"
+  // (their first "*" when they have no "/"); "/FD" gives 0.
+  int16_t irqNumber = 0;
+  friend bool operator==(const CommandTail&, const CommandTail&) = default;
+};
+
+CommandTail parseCommandTail(std::string_view tail);
+
+// The tail asks for local play; shutdown asks the same question.
+bool commandTailIsLocal(std::string_view tail);
+
+}  // namespace quorel

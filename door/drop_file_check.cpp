@@ -1,0 +1,20 @@
+// CHKDROP: every drop-file reader's first look, before it opens the file.
+#include <chrono>
+
+#include "door/door.h"
+#include "door/platform/errors.h"
+
+namespace quorel {
+
+void Door::CHKDROP(std::string_view path, int16_t tag) {
+  if (FEXIST(path) == -1) return;
+  screen_.clearWindow();
+  screen_.ringBell();
+  localText(19, 20, "Error reading System File!!", 12, 0);
+  // Four seconds for the sysop to read it, or less with a key.
+  const LocalTime deadline = clock_.now() + std::chrono::seconds(4);
+  while (clock_.now() < deadline && readLocalKey().empty()) waitForInput(deadline);
+  ERRTEXT(tag, kFileNotFound);
+}
+
+}  // namespace quorel

@@ -1,0 +1,321 @@
+#include "door/platform/files.h"
+
+#include <dirent.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <utility>
+
+#include "door/platform/errors.h"
+
+namespace quorel {
+
+namespace {
+
+// A name ends at its first character 0, as a DOS name buffer does; the OS
+// could not take the rest anyway.
+std::string withSlashes(std::string_view name) {
+  name = name.substr(0, name.find('\0'));
+  std::string path(name);
+  std::replace(path.begin(), path.end(), '\\', '/');
+  return path;
+}
+
+std::string join(const std::string& dir, const std::string& entry) {
+  if (dir.empty()) return entry;
+  if (dir.back() == '/') return dir + entry;
+  return dir + "/" + entry;
+}
+
+// DOS folds only A to Z; code-page-437 letters compare as they are.
+bool sameIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    auto fold = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
+    if (fold(a[i]) != fold(b[i])) return false;
+  }
+  return true;
+}
+
+bool isDirectory(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool entryExists(const std::string& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0;
+}
+
+// The entry of `dir` that stands for `part`: the exact name when there is
+// one, else the first in byte order of those that differ only in letter
+// case, so that the same files always give the same answer.  A directory on
+// the way must be a directory: a file "data" does not hide a directory
+// "DATA".
+std::optional<std::string> matchEntry(const std::string& dir, const std::string& part,
+                                      bool wantDirectory) {
+  auto fits = [&](const std::string& entry) {
+    const std::string path = join(dir, entry);
+    return wantDirectory ? isDirectory(path) : entryExists(path);
+  };
+  if (part == "." || part == "..") return part;
+  if (fits(part)) return part;
+
+  DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
+  if (d == nullptr) return std::nullopt;
+  std::vector<std::string> candidates;
+  while (const dirent* e = ::readdir(d)) {
+    if (sameIgnoringCase(e->d_name, part)) candidates.emplace_back(e->d_name);
+  }
+  ::closedir(d);
+  std::sort(candidates.begin(), candidates.end());
+  for (const auto& c : candidates) {
+    if (fits(c)) return c;
+  }
+  return std::nullopt;
+}
+
+struct Lookup {
+  std::string path;               // found as far as it goes, the rest as written
+  bool directoriesFound = false;  // every directory on the way exists
+  bool found = false;             // and so does the last entry
+};
+
+Lookup lookUp(std::string_view name) {
+  const std::string written = withSlashes(name);
+  if (written.empty()) return {};
+  if (entryExists(written)) return {written, true, true};
+
+  std::vector<std::string> parts;
+  for (size_t from = 0; from <= written.size();) {
+    size_t to = written.find('/', from);
+    if (to == std::string::npos) to = written.size();
+    if (to > from) parts.push_back(written.substr(from, to - from));
+    from = to + 1;
+  }
+
+  Lookup out;
+  out.path = written.front() == '/' ? "/" : "";
+  out.directoriesFound = true;
+  bool onTrack = true;
+  for (size_t i = 0; i < parts.size(); ++i) {
+    const bool last = i + 1 == parts.size();
+    if (last) out.directoriesFound = onTrack;
+    std::optional<std::string> entry;
+    if (onTrack) entry = matchEntry(out.path, parts[i], !last);
+    if (!entry) {
+      onTrack = false;
+      entry = parts[i];
+    }
+    out.path = join(out.path, *entry);
+  }
+  out.found = onTrack;
+  return out;
+}
+
+[[noreturn]] void fail(int16_t number, int err, int16_t location, const std::string& doing) {
+  throw RunError(number, location, doing + ": " + std::strerror(err));
+}
+
+// Opening to create: a missing entry on the way can only be a directory.
+[[noreturn]] void failCreating(int err, int16_t location, const std::string& doing) {
+  if (err == ENOENT) fail(kPathNotFound, err, location, doing);
+  throwErrno(err, location, doing);
+}
+
+void writeAll(int fd, std::string_view bytes, int16_t location, const std::string& path) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      throwErrno(errno, location, "writing " + path);
+    }
+    bytes.remove_prefix(static_cast<size_t>(n));
+  }
+}
+
+class Descriptor {
+ public:
+  explicit Descriptor(int fd) : fd_(fd) {}
+  ~Descriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  int get() const { return fd_; }
+  // Closes now, for the caller to see an error that close() reports (a
+  // network file system may report a failed write only here).
+  int close() { return ::close(std::exchange(fd_, -1)); }
+
+ private:
+  int fd_;
+};
+
+// The process's file-creation mask, read without changing it; umask()
+// itself can only be read by setting it.
+mode_t creationMask() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("Umask:", 0) == 0)
+      return static_cast<mode_t>(std::strtoul(line.c_str() + 6, nullptr, 8));
+  }
+  const mode_t mask = ::umask(022);
+  ::umask(mask);
+  return mask;
+}
+
+// Where the new contents go: the file a symbolic link points at, so that a
+// sysop's link to a shared file stays a link.
+std::string replacementTarget(std::string_view name) {
+  const Lookup found = lookUp(name);
+  std::string target = found.path;
+  struct stat st {};
+  if (found.found && ::lstat(target.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+    char real[PATH_MAX];
+    if (::realpath(target.c_str(), real) != nullptr) target = real;
+  }
+  return target;
+}
+
+}  // namespace
+
+std::optional<std::string> findFile(std::string_view name) {
+  Lookup found = lookUp(name);
+  if (!found.found) return std::nullopt;
+  return std::move(found.path);
+}
+
+std::string pathForWriting(std::string_view name) {
+  return lookUp(name).path;
+}
+
+bool fileExists(std::string_view name) {
+  const Lookup found = lookUp(name);
+  if (!found.found) return false;
+  // Non-blocking, so that a FIFO left under a screen's name cannot hold the
+  // door waiting for a writer.
+  const Descriptor fd(::open(found.path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  if (fd.get() < 0) return false;
+  struct stat st {};
+  return ::fstat(fd.get(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+std::string readWholeFile(std::string_view name, int16_t location) {
+  const Lookup found = lookUp(name);
+  const std::string doing = "opening " + found.path;
+  if (found.path.empty()) throw RunError(kBadFileName, location, "an empty file name");
+  Descriptor fd(::open(found.path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (fd.get() < 0) {
+    const int err = errno;
+    if (err == ENOENT)
+      fail(found.directoriesFound ? kFileNotFound : kPathNotFound, err, location, doing);
+    throwErrno(err, location, doing);
+  }
+  std::string bytes;
+  char buf[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd.get(), buf, sizeof buf);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      throwErrno(errno, location, "reading " + found.path);
+    }
+    if (n == 0) break;
+    bytes.append(buf, static_cast<size_t>(n));
+  }
+  return bytes;
+}
+
+void replaceFile(std::string_view name, std::string_view bytes, int16_t location) {
+  const std::string target = replacementTarget(name);
+  if (target.empty()) throw RunError(kBadFileName, location, "an empty file name");
+  const size_t slash = target.rfind('/');
+  const std::string dir =
+      slash == std::string::npos ? "." : (slash == 0 ? "/" : target.substr(0, slash));
+  const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+
+  // Hidden, so that a board's file listing does not show it while it exists.
+  std::string temp = join(dir, "." + base + ".XXXXXX");
+  Descriptor fd(::mkstemp(temp.data()));
+  if (fd.get() < 0) failCreating(errno, location, "creating a file in " + dir);
+
+  try {
+    struct stat old {};
+    const bool hadOld = ::stat(target.c_str(), &old) == 0;
+    const mode_t mode = hadOld ? (old.st_mode & 07777) : (0644 & ~creationMask());
+    if (::fchmod(fd.get(), mode) != 0) throwErrno(errno, location, "setting the mode of " + temp);
+    // Root rewriting a sysop's file leaves it the sysop's; anyone else
+    // cannot give a file away, and the file is then theirs.
+    if (hadOld && (old.st_uid != ::geteuid() || old.st_gid != ::getegid()))
+      (void)::fchown(fd.get(), old.st_uid, old.st_gid);
+
+    writeAll(fd.get(), bytes, location, temp);
+    if (::fsync(fd.get()) != 0) throwErrno(errno, location, "flushing " + temp);
+    if (fd.close() != 0) throwErrno(errno, location, "closing " + temp);
+    if (::rename(temp.c_str(), target.c_str()) != 0)
+      throwErrno(errno, location, "renaming " + temp + " to " + target);
+  } catch (...) {
+    ::unlink(temp.c_str());
+    throw;
+  }
+
+  // The new name is in place; syncing the directory only makes it survive a
+  // crash, and a file system that cannot sync directories still has the file.
+  const Descriptor dirFd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (dirFd.get() >= 0) (void)::fsync(dirFd.get());
+}
+
+void appendToFile(std::string_view name, std::string_view bytes, int16_t location) {
+  const std::string path = pathForWriting(name);
+  if (path.empty()) throw RunError(kBadFileName, location, "an empty file name");
+  Descriptor fd(::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666));
+  if (fd.get() < 0) failCreating(errno, location, "opening " + path);
+  writeAll(fd.get(), bytes, location, path);
+  if (fd.close() != 0) throwErrno(errno, location, "closing " + path);
+}
+
+FileLock::FileLock(std::string_view lockName, int16_t location) {
+  const std::string path = pathForWriting(lockName);
+  if (path.empty()) throw RunError(kBadFileName, location, "an empty lock file name");
+  // 0666 less the mask: nodes running as different users share the lock.
+  fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  if (fd_ < 0) failCreating(errno, location, "opening the lock file " + path);
+  while (::flock(fd_, LOCK_EX) != 0) {
+    if (errno == EINTR) continue;
+    const int err = errno;
+    ::close(fd_);
+    throwErrno(err, location, "locking " + path);
+  }
+}
+
+FileLock::~FileLock() {
+  if (fd_ < 0) return;
+  ::flock(fd_, LOCK_UN);
+  ::close(fd_);
+}
+
+std::vector<std::string> splitLines(std::string_view text) {
+  std::vector<std::string> lines;
+  while (!text.empty()) {
+    const size_t lf = text.find('\n');
+    if (lf == std::string_view::npos) {
+      lines.emplace_back(text);
+      break;
+    }
+    size_t end = lf;
+    if (end > 0 && text[end - 1] == '\r') --end;
+    lines.emplace_back(text.substr(0, end));
+    text.remove_prefix(lf + 1);
+  }
+  return lines;
+}
+
+}  // namespace quorel

@@ -1,0 +1,64 @@
+// DOS files on a POSIX file system.
+//
+// Names from the configuration, the drop file or the game may be written in
+// any letter case and with backslashes: a name that is not found as written
+// is looked up again, one path component at a time, without regard to case,
+// and a backslash counts as a directory separator.  Failures raise the
+// door's error numbers (53 file not found, 76 path not found, 70 permission
+// denied, 61 disk full ...).  A name ends at its first character 0.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quorel {
+
+// The path under which `name` exists, as written or found without regard to
+// letter case; nothing when there is no such entry.
+std::optional<std::string> findFile(std::string_view name);
+
+// The name made usable for creating a file: backslashes as separators, and
+// each directory on the way found without regard to letter case; the file
+// itself too when it exists in another case, so that writing "PLAYER.DAT"
+// replaces player.dat rather than making a second file beside it.
+std::string pathForWriting(std::string_view name);
+
+// Whether `name` opens for reading and is a regular file.
+bool fileExists(std::string_view name);
+
+// The whole file. Throws RunError.
+std::string readWholeFile(std::string_view name, int16_t location);
+
+// Replaces the file with `bytes` so that a crash or a full disk mid-write
+// leaves the old file whole: written to a temporary file in the same
+// directory, flushed to disk, then renamed over the old one.  The old file's
+// permissions are kept (a new file gets 0644 less the umask), and a symbolic
+// link stays a link: the file it points at is replaced.  Throws RunError;
+// the old file is untouched then.
+void replaceFile(std::string_view name, std::string_view bytes, int16_t location);
+
+// Appends `bytes` to the file, creating it. Throws RunError.
+void appendToFile(std::string_view name, std::string_view bytes, int16_t location);
+
+// An exclusive lock on a lock file of its own, held for the object's life,
+// so that two nodes of a board take turns at a shared file.  Waits for the
+// other node; throws RunError when the lock file cannot be made.
+class FileLock {
+ public:
+  FileLock(std::string_view lockName, int16_t location);
+  ~FileLock();
+  FileLock(const FileLock&) = delete;
+  FileLock& operator=(const FileLock&) = delete;
+
+ private:
+  int fd_ = -1;
+};
+
+// The lines of a text file, ended by CR LF or a lone LF (the line ends are
+// not kept).  A last line without an end still counts.
+std::vector<std::string> splitLines(std::string_view text);
+
+}  // namespace quorel

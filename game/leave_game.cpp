@@ -1,0 +1,36 @@
+#include "game/leave_game.h"
+
+#include "door/platform/errors.h"
+#include "game/bulletins.h"
+#include "game/game.h"
+#include "game/player_file.h"
+#include "game/scoreboard.h"
+
+namespace vexlot {
+
+void LEAVEGAME(Game& game) {
+  quorel::Door& door = game.door;
+  try {
+    for (;;) {
+      SORTPLAYERS(game);
+      // The visit is on disk before anything else can go wrong.
+      SAVEPLAYERS(game);
+      if (door.session.carrierLost.value == 1) break;
+      game.fromMenu = 0;
+      // The carrier went while the final scoreboard waited: the exit starts
+      // over, saving once more and leaving the old bulletins in place.
+      if (SCOREBOARD(game) == Step::kLeaveGame) continue;
+      BULLETINS(game);
+      break;
+    }
+  } catch (const quorel::RunError& error) {
+    // A save that failed stops the program here, without the door's exit:
+    // the board gets no drop file back from a visit that was not saved.
+    GAMEERROR(game, error);
+  }
+  door.CLRSCR(0);
+  door.DISPTEXT("~Returning To~ " + door.session.bbsName, {.fg = 15, .row = 7, .col = 2});
+  door.DOOREXIT("N");
+}
+
+}  // namespace vexlot

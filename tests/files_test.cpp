@@ -1,0 +1,325 @@
+// DOS-style files on a POSIX file system: names in any letter case and with
+// backslashes, error numbers, safe replacement, appending and locking.
+#include "door/platform/files.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <thread>
+#include <utility>
+
+#include "door/platform/errors.h"
+#include "support/temp_dir.h"
+
+namespace quorel {
+namespace {
+
+namespace fs = std::filesystem;
+using vexlot::testing::TempDir;
+
+bool isRoot() {
+  return ::geteuid() == 0;
+}
+
+mode_t modeOf(const fs::path& path) {
+  struct stat st {};
+  EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+  return st.st_mode & 07777;
+}
+
+// The error number a call raises, or 0 when it raises none.
+template <typename F>
+int16_t errorOf(F&& call) {
+  try {
+    call();
+  } catch (const RunError& e) {
+    return e.number();
+  }
+  return 0;
+}
+
+// Entries of `dir` other than `keep`: a replacement must leave no temporary
+// file behind.
+std::vector<std::string> strayEntries(const fs::path& dir, std::vector<std::string> keep) {
+  std::vector<std::string> stray;
+  for (const auto& e : fs::directory_iterator(dir)) {
+    const std::string n = e.path().filename().string();
+    if (std::find(keep.begin(), keep.end(), n) == keep.end()) stray.push_back(n);
+  }
+  return stray;
+}
+
+TEST(Files, NamesAreFoundWithoutRegardToCase) {
+  TempDir dir;
+  fs::create_directories("Screens");
+  fs::create_directories("NODE1");
+  TempDir::write("Screens/Intro.ANS", "art");
+  TempDir::write("NODE1/DOOR.SYS", "drop");
+  TempDir::write("door.sys", "top");
+  TempDir::write("Both.txt", "upper");
+  TempDir::write("both.txt", "lower");
+  // A file and a directory that differ only in case: a path through it
+  // must take the directory.
+  TempDir::write("data", "file");
+  fs::create_directories("DATA");
+  TempDir::write("DATA/x", "inside");
+  // Two directories that differ only in case, each with the same file.
+  for (const char* d : {"Sub", "sub"}) {
+    fs::create_directories(d);
+    TempDir::write(fs::path(d) / "x.txt", d);
+  }
+  const std::string abs = dir.path().string();
+
+  struct Case {
+    const char* name;
+    std::string asked;
+    std::optional<std::string> found;
+  };
+  const Case cases[] = {
+      {"as written", "door.sys", "door.sys"},
+      {"another case", "DOOR.SYS", "door.sys"},
+      {"directory and file in another case", "screens/INTRO.ans", "Screens/Intro.ANS"},
+      {"backslashes separate directories", "node1\\door.sys", "NODE1/DOOR.SYS"},
+      {"absolute path", abs + "\\SCREENS\\intro.ans", abs + "/Screens/Intro.ANS"},
+      {"dot components pass", "./node1/../NODE1/Door.Sys", "./NODE1/../NODE1/DOOR.SYS"},
+      {"an exact match wins", "both.txt", "both.txt"},
+      {"otherwise the first in byte order", "BOTH.TXT", "Both.txt"},
+      {"an exact directory wins on the way", "sub/X.TXT", "sub/x.txt"},
+      {"a directory on the way must be one", "data/X", "DATA/x"},
+      {"a directory itself is an entry", "screens", "Screens"},
+      {"the name ends at character 0", std::string("door.sys\0junk", 13), "door.sys"},
+      {"missing file", "nothere.txt", std::nullopt},
+      {"missing directory", "nodir\\door.sys", std::nullopt},
+      {"a file used as a directory", "door.sys/x", std::nullopt},
+      {"empty name", "", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(findFile(c.asked), c.found);
+  }
+}
+
+TEST(Files, PathForWritingFindsWhatExists) {
+  TempDir dir;
+  fs::create_directories("Bulletins");
+  TempDir::write("Bulletins/TOP.ANS", "old");
+  struct Case {
+    const char* name;
+    const char* asked;
+    const char* path;
+  };
+  const Case cases[] = {
+      {"a new file in a directory of another case", "BULLETINS\\new.txt", "Bulletins/new.txt"},
+      {"an existing file in another case is reused", "bulletins/top.ans", "Bulletins/TOP.ANS"},
+      {"a missing directory stays as written", "gone\\x.txt", "gone/x.txt"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(pathForWriting(c.asked), c.path);
+  }
+}
+
+TEST(Files, ExistsMeansARegularFileThatOpens) {
+  TempDir dir;
+  TempDir::write("Intro.ans", "x");
+  fs::create_directories("screens");
+  ASSERT_EQ(::mkfifo("pipe.ans", 0644), 0);
+  struct Case {
+    const char* name;
+    const char* asked;
+    bool exists;
+  };
+  const Case cases[] = {
+      {"regular file", "Intro.ans", true},
+      {"in another case", "INTRO.ANS", true},
+      {"missing", "outro.ans", false},
+      {"a directory", "screens", false},
+      {"a FIFO, without waiting for a writer", "pipe.ans", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(fileExists(c.asked), c.exists);
+  }
+  if (!isRoot()) {
+    TempDir::write("secret.ans", "x");
+    fs::permissions("secret.ans", fs::perms::none);
+    EXPECT_FALSE(fileExists("secret.ans")) << "a file that does not open for reading";
+  }
+}
+
+TEST(Files, ReadWholeFileAndItsErrors) {
+  TempDir dir;
+  const std::string bytes("a\r\nb\0\x1a\xff", 7);
+  TempDir::write("Data.Bin", bytes);
+  fs::create_directories("sub");
+  EXPECT_EQ(readWholeFile("DATA.BIN", 1), bytes) << "every byte, in any case";
+
+  struct Case {
+    const char* name;
+    const char* asked;
+    int16_t number;
+  };
+  const Case cases[] = {
+      {"missing file", "nothere.txt", kFileNotFound},
+      {"missing file in an existing directory", "SUB\\nothere.txt", kFileNotFound},
+      {"missing directory", "nodir\\nothere.txt", kPathNotFound},
+      {"a file where a directory should be", "data.bin\\x", kPathNotFound},
+      {"empty name", "", kBadFileName},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(errorOf([&] { readWholeFile(c.asked, 7); }), c.number);
+  }
+  try {
+    readWholeFile("nothere.txt", 42);
+    ADD_FAILURE() << "no error";
+  } catch (const RunError& e) {
+    EXPECT_EQ(e.location(), 42) << "the caller's location travels with the error";
+  }
+  if (!isRoot()) {
+    fs::permissions("Data.Bin", fs::perms::none);
+    EXPECT_EQ(errorOf([] { readWholeFile("data.bin", 1); }), kPermissionDenied);
+  }
+}
+
+TEST(Files, ReplaceFileWritesAndKeepsWhatItShould) {
+  TempDir dir;
+  // A new file gets 0644 less the umask, whatever the umask is now.
+  for (const auto& [mask, mode] : {std::pair<mode_t, mode_t>{0, 0644}, {077, 0600}}) {
+    SCOPED_TRACE("umask " + std::to_string(mask));
+    const mode_t previous = ::umask(mask);
+    replaceFile("new.dat", "fresh", 1);
+    ::umask(previous);
+    EXPECT_EQ(TempDir::read("new.dat"), "fresh");
+    EXPECT_EQ(modeOf("new.dat"), mode);
+    fs::remove("new.dat");
+  }
+  replaceFile("new.dat", "fresh", 1);
+  {
+    SCOPED_TRACE("an old file is replaced whole and keeps its permissions");
+    TempDir::write("player.dat", "a much longer old text than the new one");
+    ::chmod("player.dat", 0640);
+    replaceFile("PLAYER.DAT", "short", 1);
+    EXPECT_EQ(TempDir::read("player.dat"), "short");
+    EXPECT_EQ(modeOf("player.dat"), 0640u);
+    EXPECT_FALSE(fs::exists("PLAYER.DAT")) << "no second file in another case";
+  }
+  {
+    SCOPED_TRACE("a symbolic link stays a link to the new contents");
+    fs::create_directories("shared");
+    TempDir::write("shared/scores.dat", "old");
+    fs::create_symlink("shared/scores.dat", "scores.dat");
+    replaceFile("scores.dat", "new", 1);
+    EXPECT_TRUE(fs::is_symlink("scores.dat"));
+    EXPECT_EQ(TempDir::read("shared/scores.dat"), "new");
+    EXPECT_EQ(strayEntries("shared", {"scores.dat"}), std::vector<std::string>{});
+  }
+  {
+    SCOPED_TRACE("an empty text empties the file");
+    replaceFile("new.dat", "", 1);
+    EXPECT_EQ(TempDir::read("new.dat"), "");
+  }
+  EXPECT_EQ(strayEntries(".", {"new.dat", "player.dat", "shared", "scores.dat"}),
+            std::vector<std::string>{})
+      << "no temporary file left behind";
+}
+
+TEST(Files, ReplaceFileLeavesTheOldFileWholeOnFailure) {
+  const std::string old = "the old file, whole";
+  {
+    SCOPED_TRACE("a directory that does not exist");
+    TempDir dir;
+    EXPECT_EQ(errorOf([] { replaceFile("nodir\\player.dat", "x", 1); }), kPathNotFound);
+    EXPECT_FALSE(fs::exists("nodir"));
+  }
+  {
+    SCOPED_TRACE("the disk fills up mid-write");
+    TempDir dir;
+    TempDir::write("player.dat", old);
+    // A file-size limit makes the write stop with EFBIG after 8 bytes, as a
+    // full disk would; in a child, so that the limit stays there.
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      ::signal(SIGXFSZ, SIG_IGN);
+      const rlimit limit{8, 8};
+      ::setrlimit(RLIMIT_FSIZE, &limit);
+      const int16_t number = errorOf([] { replaceFile("player.dat", std::string(4096, 'n'), 1); });
+      ::_exit(number);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), kDiskFull);
+    EXPECT_EQ(TempDir::read("player.dat"), old);
+    EXPECT_EQ(strayEntries(".", {"player.dat"}), std::vector<std::string>{})
+        << "the temporary file is removed";
+  }
+  if (!isRoot()) {
+    SCOPED_TRACE("a directory that may not be written");
+    TempDir dir;
+    fs::create_directories("ro");
+    TempDir::write("ro/player.dat", old);
+    fs::permissions("ro", fs::perms::owner_read | fs::perms::owner_exec);
+    EXPECT_EQ(errorOf([] { replaceFile("ro/player.dat", "new", 1); }), kPermissionDenied);
+    EXPECT_EQ(TempDir::read("ro/player.dat"), old);
+    fs::permissions("ro", fs::perms::owner_all);
+  }
+}
+
+TEST(Files, AppendToFile) {
+  TempDir dir;
+  appendToFile("QUOREL.ERR", "one\r\n", 1);
+  appendToFile("quorel.err", "two\r\n", 1);
+  EXPECT_EQ(TempDir::read("QUOREL.ERR"), "one\r\ntwo\r\n") << "created, then appended to";
+  EXPECT_FALSE(fs::exists("quorel.err"));
+  EXPECT_EQ(errorOf([] { appendToFile("nodir/log.txt", "x", 1); }), kPathNotFound);
+}
+
+TEST(Files, FileLockKeepsASecondHolderWaiting) {
+  TempDir dir;
+  std::atomic<bool> secondHasIt{false};
+  std::optional<FileLock> first;
+  first.emplace("player.lck", 1);
+  std::thread second([&] {
+    FileLock lock("PLAYER.LCK", 1);  // the same lock file, by another name
+    secondHasIt = true;
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(150));
+  EXPECT_FALSE(secondHasIt) << "the second lock must wait for the first";
+  first.reset();
+  second.join();
+  EXPECT_TRUE(secondHasIt) << "and gets it once the first is released";
+  EXPECT_EQ(errorOf([] { FileLock lock("nodir/player.lck", 1); }), kPathNotFound);
+}
+
+TEST(Files, SplitLines) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"empty text has no lines", "", {}},
+      {"CR LF and lone LF", "a\r\nb\nc\r\n", {"a", "b", "c"}},
+      {"a last line without an end counts", "a\nb", {"a", "b"}},
+      {"empty lines are kept", "\n\r\n", {"", ""}},
+      {"a lone CR stays in its line", "a\rb\n", {"a\rb"}},
+      {"CR CR LF keeps one CR", "a\r\r\n", {"a\r"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(splitLines(c.text), c.lines);
+  }
+}
+
+}  // namespace
+}  // namespace quorel
