@@ -1,68 +1,65 @@
-// vexlot: the door game.  For now it starts a local demonstration of the
-// door's output; the visit itself comes with the game's main flow.
+// vexlot: the door game.  A board runs it for one caller, with the path of
+// its configuration file and its switches on the command line:
+//   vexlot /bbs/vexlot/node1.cfg /FD     the caller on standard input/output
+//   vexlot /bbs/vexlot/node1.cfg         the caller on a serial port
+//   vexlot LOCAL                         the sysop plays at the keyboard
 #include <unistd.h>
 
-#include <cctype>
 #include <cstdio>
 #include <string>
-#include <string_view>
 
+#include "door/command_tail.h"
 #include "door/door.h"
+#include "door/door_init.h"
 #include "door/platform/errors.h"
 #include "door/platform/hangup_signals.h"
 #include "door/platform/input_waiter.h"
 #include "door/platform/sysop_terminal.h"
-#include "game/local_demo.h"
+#include "game/game.h"
+#include "game/game_config.h"
+#include "game/main_flow.h"
 
 namespace {
 
-bool hasSwitch(int argc, char** argv, std::string_view name) {
-  for (int i = 1; i < argc; ++i) {
-    std::string arg = argv[i];
-    for (char& c : arg) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    if (arg == name) return true;
-  }
-  return false;
-}
-
 int run(int argc, char** argv) {
-  if (!hasSwitch(argc, argv, "LOCAL")) {
-    std::fprintf(stderr,
-                 "usage: vexlot CONFIG-FILE [LOCAL] [/FD]\n"
-                 "Only local play (LOCAL) is built so far.\n");
-    return 1;
+  std::string tail;
+  for (int i = 1; i < argc; ++i) {
+    if (i > 1) tail += ' ';
+    tail += argv[i];
   }
+  // Before anything else: a hang-up from now on is a lost carrier, never a
+  // door killed before it could save.
   quorel::installHangupSignals();
-  auto terminal = quorel::SysopTerminal::open(STDIN_FILENO, STDOUT_FILENO);
-  if (!terminal) {
-    std::fprintf(stderr, "vexlot: local play needs a terminal on standard input and output.\n");
-    return 1;
-  }
+
+  // The sysop's own terminal: in local play and with a serial line, the one
+  // the door was started on; with the board's driver standard input and
+  // output are the caller's.
+  const quorel::CommandTail switches = quorel::parseCommandTail(tail);
+  std::unique_ptr<quorel::SysopTerminal> terminal;
+  if (!switches.fossil) terminal = quorel::SysopTerminal::open(STDIN_FILENO, STDOUT_FILENO);
+
   quorel::RealClock clock;
   quorel::PollWaiter waiter(clock);
   quorel::LocalScreen screen;
   quorel::Door door({.clock = clock, .screen = screen, .waiter = &waiter});
-  door.attachSysopDisplay(terminal.get());
-  door.attachSysopKeyboard(terminal.get());
-  auto& session = door.session;
-  session.localMode.value = 1;
-  session.localDisplay.value = -1;
-  session.ansiMode.value = -1;
-  session.colorMode.value = -1;
-  session.connectSpeed = "LOCAL";
-  session.minutesLeft = session.minutesRemaining = 999;
-  session.doorStartMinute = session.logonMinute =
-      static_cast<int16_t>(quorel::secondOfDay(clock.now()) / 60);
-  door.inactivityLimit = 270;
-
-  vexlot::drawLocalDemo(door);
-  try {
-    door.GETINPUT({.maxLength = 1, .timeout = 270, .autoReturn = 1});
-  } catch (const quorel::ProgramEnd&) {
-    // An idle keyboard ends the demonstration like any other door.
+  if (terminal) {
+    door.attachSysopDisplay(terminal.get());
+    door.attachSysopKeyboard(terminal.get());
   }
-  terminal->restore();
-  return 0;
+  vexlot::Game game(door);
+  vexlot::setProgramIdentity(game);
+  door.commandTail = tail;
+
+  quorel::StartupEnvironment environment = quorel::StartupEnvironment::process();
+  try {
+    quorel::ConfigurationFile config = door.DOORINIT(environment);
+    door.session.exitOnCarrierLoss = 0;
+    vexlot::readGameConfig(game, config);
+    vexlot::playVisit(game);
+  } catch (const quorel::ProgramEnd& end) {
+    if (terminal) terminal->restore();
+    return end.exitCode;
+  }
 }
 
 }  // namespace
@@ -72,5 +69,9 @@ int main(int argc, char** argv) {
     return run(argc, argv);
   } catch (const quorel::ProgramEnd& end) {
     return end.exitCode;
+  } catch (const quorel::RunError& error) {
+    // Nothing below main lets an error through; this is the last guard.
+    std::fprintf(stderr, "vexlot: %s\n", error.what());
+    return 1;
   }
 }

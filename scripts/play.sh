@@ -11,7 +11,7 @@ fi
 cmake --build build -j "$(nproc)" --target vexlot vexcfg
 
 mkdir -p play
-cp -n assets/* play/ 2>/dev/null || true
+cp -n assets/*.ans play/ 2>/dev/null || true
 
 read -r rows cols < <(stty size 2>/dev/null || echo "25 80")
 if ((rows < 25 || cols < 80)); then

@@ -1,0 +1,145 @@
+#include "game/main_flow.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "game/game.h"
+#include "game/honours.h"
+#include "game/info_screens.h"
+#include "game/leave_game.h"
+#include "game/player_file.h"
+#include "game/scoreboard.h"
+#include "game/week.h"
+
+namespace vexlot {
+
+namespace {
+
+std::string upper(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+  return text;
+}
+
+// One key, returning at once; the answer is in inputLine.
+void anyKey(Game& game, std::string_view prompt, int16_t fg, int16_t row, int16_t col,
+            int32_t timeout) {
+  game.door.GETINPUT({.maxLength = 1,
+                      .timeout = timeout,
+                      .autoReturn = 1,
+                      .prompt = prompt,
+                      .promptFg = fg,
+                      .promptRow = row,
+                      .promptCol = col});
+}
+
+bool carrierLost(const Game& game) { return game.door.session.carrierLost.value == 1; }
+
+}  // namespace
+
+void setProgramIdentity(Game& game) {
+  game.door.session.programName = "Vexlot";
+  game.door.session.programVersion = " V1.3";
+  game.door.inactivityLimit = 270;
+}
+
+void playVisit(Game& game) {
+  quorel::Door& door = game.door;
+  door.DETECTGR();
+  game.liveBankroll = kStartBankroll;
+  game.liveBankrollText = "500000";
+  door.CLRSCR(0);
+  door.SHOWFILE("intro.ans", 0, 1);
+  door.FLUSHIN(3);
+  anyKey(game, "<Any Key>", 12, 22, 35, 270);
+
+  // From here on a run-time error of the game goes to its own handler.
+  try {
+    DAYNUMBER(game);
+    WEEKCHECK(game);
+    LOADPLAYERS(game);
+    JACKSCREEN(game);
+    if (const auto leave = STANDINGS(game)) runSteps(game, *leave);
+    runSteps(game, FINDPLAYER(game));
+  } catch (const quorel::RunError& error) {
+    GAMEERROR(game, error);
+  }
+}
+
+void runSteps(Game& game, Step step) {
+  for (;;) {
+    switch (step) {
+      case Step::kStartVisit:
+        step = STARTVISIT(game);
+        break;
+      case Step::kStartGame:
+        step = STARTGAME(game);
+        break;
+      case Step::kPlayLoop:
+        step = PLAYLOOP(game);
+        break;
+      case Step::kReadCommand:
+        step = READCOMMAND(game, true);
+        break;
+      case Step::kReadCommandPrompt:
+        step = READCOMMAND(game, false);
+        break;
+      case Step::kMakeUpOffer:
+        step = MAKEUPOFFER(game);
+        break;
+      case Step::kLeaveGame:
+        LEAVEGAME(game);
+    }
+  }
+}
+
+Step STARTVISIT(Game& game) {
+  game.seedRandom(quorel::secondsSinceMidnight(game.door.clock().now()));
+  game.turnsLeft = game.turnsPerDay;
+  game.beepOn = 1;
+  game.visitStartBankroll = game.liveBankroll;
+  return Step::kStartGame;
+}
+
+Step STARTGAME(Game& game) {
+  game.turnsLeft = game.turnsPerDay;
+  game.door.SHOWFILE("slot.ans", 0, 1);
+  return Step::kPlayLoop;
+}
+
+Step PLAYLOOP(Game& game) {
+  // A game whose turns are all still there has no spin to settle yet.
+  if (game.turnsLeft == game.turnsPerDay) return Step::kReadCommand;
+  return game.SETTLESPIN();
+}
+
+Step READCOMMAND(Game& game, bool showStatus) {
+  quorel::Door& door = game.door;
+  if (showStatus) game.SHOWSTATUS();
+  door.FLUSHIN(3);
+  if (game.turnsLeft == 0) {
+    anyKey(game, "<Any Key>", 15, 15, 35, 30);
+    return Step::kMakeUpOffer;
+  }
+  door.GETINPUT({.timeout = 270, .echoFg = 10, .promptRow = 17, .promptCol = 25, .echo = 1});
+  if (carrierLost(game)) return Step::kLeaveGame;
+
+  // Only the exact one-letter answers are commands.
+  const std::string answer = upper(door.inputLine);
+  if (answer == "Q") return Step::kLeaveGame;
+  if (answer == "S") {
+    game.fromMenu = 1;
+    return SCOREBOARD(game).value_or(Step::kReadCommand);
+  }
+  if (answer == "C") return CONFIGSCREEN(game);
+  if (answer == "O") return ODDSSCREEN(game);
+  if (answer == "B") {
+    game.beepOn = static_cast<int16_t>((game.beepOn - 1) * (game.beepOn - 1));
+    door.CLRMOL(17, 25, 1, 0);
+    return Step::kReadCommand;
+  }
+  if (answer == "R") return RULESSCREEN(game);
+  return game.TAKEBET(door.inputLine);
+}
+
+}  // namespace vexlot
