@@ -37,25 +37,21 @@ struct DoorFixture {
   }
 
   // A remote caller whose terminal takes ANSI and colour, mirrored locally.
-  DoorFixture& remoteAnsi() {
-    door.session.localMode.value = 0;
-    door.session.ansiMode.value = -1;
-    door.session.colorMode.value = -1;
-    door.session.localDisplay.value = -1;
-    door.session.connectSpeed = "38400";
-    return *this;
-  }
+  DoorFixture& remoteAnsi() { return connect(0, "38400"); }
   // Local play: nobody on the line, the sysop at the keyboard.
-  DoorFixture& local() {
-    door.session.localMode.value = 1;
-    door.session.ansiMode.value = -1;
-    door.session.colorMode.value = -1;
-    door.session.localDisplay.value = -1;
-    door.session.connectSpeed = "LOCAL";
-    return *this;
-  }
+  DoorFixture& local() { return connect(1, "LOCAL"); }
   DoorFixture& plain() {
     door.session.ansiMode.value = 0;
+    return *this;
+  }
+
+ private:
+  DoorFixture& connect(int16_t localMode, const char* speed) {
+    door.session.localMode.value = localMode;
+    door.session.ansiMode.value = -1;
+    door.session.colorMode.value = -1;
+    door.session.localDisplay.value = -1;
+    door.session.connectSpeed = speed;
     return *this;
   }
 };
