@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cctype>
 
+#include "door/door_init.h"
 #include "game/game.h"
+#include "game/game_config.h"
 #include "game/honours.h"
 #include "game/info_screens.h"
 #include "game/leave_game.h"
@@ -41,6 +43,16 @@ void setProgramIdentity(Game& game) {
   game.door.session.programName = "Vexlot";
   game.door.session.programVersion = " V1.3";
   game.door.inactivityLimit = 270;
+}
+
+void GAMEMAIN(Game& game, std::string_view commandTail, quorel::StartupEnvironment& environment) {
+  setProgramIdentity(game);
+  game.door.commandTail = std::string(commandTail);
+  quorel::ConfigurationFile config = game.door.DOORINIT(environment);
+  // From here a lost carrier only marks the loss: the game saves first.
+  game.door.session.exitOnCarrierLoss = 0;
+  readGameConfig(game, config);
+  playVisit(game);
 }
 
 void playVisit(Game& game) {

@@ -2,7 +2,13 @@
 // prompt and its commands in between.
 #pragma once
 
+#include <string_view>
+
 #include "game/steps.h"
+
+namespace quorel {
+struct StartupEnvironment;
+}
 
 namespace vexlot {
 
@@ -11,6 +17,12 @@ class Game;
 // The game's part of start-up, set before the door starts: its name and
 // version for the door's texts, and the idle limit.
 void setProgramIdentity(Game& game);
+
+// The whole visit as the board starts it: the game's identity, the door's
+// start-up from the command tail, the game's lines of the configuration
+// file, then the visit.  Never returns: it ends in quorel::ProgramEnd.
+[[noreturn]] void GAMEMAIN(Game& game, std::string_view commandTail,
+                           quorel::StartupEnvironment& environment);
 
 // Everything after the door's start-up and the game's configuration lines:
 // the terminal probe, the intro, the player file, the jackpot and standings
