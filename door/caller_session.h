@@ -36,7 +36,17 @@ struct KeptForWriteBack {
   // PCBoard's binary records, as raw images.
   std::string pcboardSysRecord;  // PCBOARD.SYS, 128 bytes
   std::string usersRecord;       // the caller's record in the users file, 400 bytes
-  int32_t usersRecordOffset = 0;
+  std::string usersSysRecord;    // USERS.SYS record 1, 258 or 285 bytes by its version
+  // PCBoard values kept apart from their images.
+  int16_t usersSysVersion = 0;
+  int16_t usersSysElapsedMinutes = 0;  // USERS.SYS elapsed minutes as read
+  int32_t kilobytesAllowed = 0;        // PCBOARD.SYS's allowance, in bytes
+  std::string language;                // PCBOARD.SYS's language extension
+  // PCBoard's files: PCBOARD.DAT as the environment names it (PCBDAT; empty:
+  // beside the drop file), and the two files that PCBOARD.DAT names.
+  std::string pcboardDatFromEnvironment;
+  std::string usersFilePath;  // PCBOARD.DAT line 29
+  std::string callerLogPath;  // PCBOARD.DAT line 30, without the node number
 };
 
 struct CallerSession {

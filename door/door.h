@@ -18,6 +18,7 @@
 #include "door/platform/local_screen.h"
 #include "door/platform/sysop_display.h"
 #include "door/platform/sysop_keyboard.h"
+#include "door/platform/sysop_shell.h"
 
 namespace quorel {
 
@@ -99,6 +100,8 @@ class Door {
   // The sysop's terminal, when the door has one of its own.
   void attachSysopDisplay(SysopDisplay* display) { display_ = display; }
   void attachSysopKeyboard(SysopKeyboard* keyboard) { keyboard_ = keyboard; }
+  // What runs the sysop's shell on that terminal; without one F5 does nothing.
+  void attachSysopShell(SysopShell* shell) { shell_ = shell; }
 
   // Output to the caller and the local screen.
   void DISPTEXT(std::string& text, const Disp& how);  // changes the case of text in place
@@ -142,10 +145,17 @@ class Door {
   void SHOWFILE(std::string_view name, int16_t pause, int16_t clear);
   int16_t FEXIST(std::string_view name);
 
-  // The sysop status lines.
+  // The sysop status lines, and the key help in their place.
   void STATLINE();
+  void KEYHELP();
   // A key from the sysop's keyboard; false when it is no sysop key.
   bool SYSOPKEY(int16_t code);
+
+  // A copy of the local screen for chat and shell; SCRSHOW clears both
+  // screens and sends its rows 1 to 23 again.
+  using ScreenCopy = LocalScreen::Cells;
+  void SCRSAVE(ScreenCopy& copy) const;
+  void SCRSHOW(const ScreenCopy& copy);
 
   // Start-up and the DOOR.SYS drop file (door/door_init.h, door/door_sys.h).
   // DOORINIT fills the session from the command tail, the configuration
@@ -154,6 +164,28 @@ class Door {
   ConfigurationFile DOORINIT(StartupEnvironment& environment);
   void RDDOOR();
   void WRDOOR();
+  // The other drop files, each read at start-up and (but for CHAIN.TXT and
+  // GTUSER.BBS) written back at exit by the pair of its kind: door/*.h
+  // named for the file.  USERINFO.DAT is read after the DOOR.SYS beside it.
+  void RDCALLIN();
+  void WRCALLIN();
+  void RDCHAIN();
+  void RDDORINF();
+  void WRDORINF();
+  void RDSFDOOR();
+  void WRSFDOOR();
+  void RDUSRINF();
+  void WRUSRINF();
+  void RDGTUSER();
+  void RDTRIBBS();
+  void WRTRIBBS();
+  // PCBoard: PCBOARD.SYS (or USERS.SYS beside it), PCBOARD.DAT and the
+  // caller's record in the users file (door/pcboard_*.h, door/caller_log.h).
+  void RDPCBSYS();
+  void RDUSERS();
+  void RDPCBDAT();
+  void WRPCBSYS();
+  void WRUSERS();
   // Returns when the drop file is there; otherwise tells the sysop and stops
   // with error 53, reported from `tag`.
   void CHKDROP(std::string_view path, int16_t tag);
@@ -183,6 +215,12 @@ class Door {
   // Reads the probe's answer until `complete` says it is whole or the time
   // of `units` pauses has passed.
   std::string readProbeAnswer(int16_t units, bool (*complete)(const std::string&));
+  // The sysop's keys F10, F5 and F9.
+  void sysopChat();
+  void sysopShell();
+  void switchLocalDisplay();
+  // timeAdjust + minutes, held where the caller's minutes still fit.
+  void adjustTime(int minutes);
 
   Clock& clock_;
   LocalScreen& screen_;
@@ -190,6 +228,7 @@ class Door {
   Link* link_ = &noLink_;
   SysopDisplay* display_ = nullptr;
   SysopKeyboard* keyboard_ = nullptr;
+  SysopShell* shell_ = nullptr;
   ClockWaiter clockWaiter_;
   InputWaiter* waiter_;
   bool carrierEventOn_ = true;

@@ -12,6 +12,7 @@
 #include "door/platform/files.h"
 #include "door/platform/stdio_link.h"
 #include "door/text_values.h"
+#include "door/userinfo_dat.h"
 
 namespace quorel {
 
@@ -72,11 +73,14 @@ void printLocal(LocalScreen& screen, std::string_view text) {
                        "DORINFOx.DEF, SFDOORS.DAT, CHAIN.TXT, GTUSER.BBS or TRIBBS.SYS"});
 }
 
-// A kind the door knows by name but has no reader for yet.
-[[noreturn]] void kindNotReadExit(Door& door, DropKind kind) {
-  const std::string line =
-      "This door cannot read " + std::string(dropKindName(kind)) + " yet; please use DOOR.SYS.";
-  stopWithLines(door, {line});
+// USERINFO.DAT completes the DOOR.SYS of its folder: that is read first,
+// then USERINFO.DAT over it.
+void readUserinfoAfterDoorSys(Door& door) {
+  const std::string userinfoPath = door.session.dropFilePath;
+  door.session.dropFilePath = doorSysBeside(userinfoPath);
+  door.RDDOOR();
+  door.session.dropFilePath = userinfoPath;
+  door.RDUSRINF();
 }
 
 [[noreturn]] void fossilExit(Door& door) {
@@ -216,16 +220,41 @@ ConfigurationFile Door::DOORINIT(StartupEnvironment& env) {
       switch (kind) {
         case DropKind::kNone:
           configurationErrorExit(*this);
+        case DropKind::kPcboardSys:
+          session.kept.pcboardDatFromEnvironment = environmentValue(env, "PCBDAT");
+          RDPCBSYS();
+          break;
+        case DropKind::kUsersSys:
+          session.kept.pcboardDatFromEnvironment = environmentValue(env, "PCBDAT");
+          RDUSERS();
+          break;
         case DropKind::kDoorSys:
           RDDOOR();
+          break;
+        case DropKind::kCallinfoBbs:
+          RDCALLIN();
+          break;
+        case DropKind::kChainTxt:
+          RDCHAIN();
+          break;
+        case DropKind::kDorinfoDef:
+          RDDORINF();
+          break;
+        case DropKind::kSfdoorsDat:
+          RDSFDOOR();
+          break;
+        case DropKind::kUserinfoDat:
+          readUserinfoAfterDoorSys(*this);
           break;
         case DropKind::kGtuserBbs:
           // Its port and node come from the configuration, before its reader.
           session.comPort = positiveLineOr1(config);
           session.nodeNumber = positiveLineOr1(config);
-          kindNotReadExit(*this, kind);
-        default:
-          kindNotReadExit(*this, kind);
+          RDGTUSER();
+          break;
+        case DropKind::kTribbsSys:
+          RDTRIBBS();
+          break;
       }
     }
 

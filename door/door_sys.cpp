@@ -1,14 +1,13 @@
 #include "door/door_sys.h"
 
 #include <array>
-#include <cmath>
-#include <limits>
 
 #include "door/door.h"
 #include "door/door_init.h"
 #include "door/platform/errors.h"
 #include "door/platform/files.h"
 #include "door/text_values.h"
+#include "door/write_forms.h"
 
 namespace quorel {
 
@@ -104,36 +103,6 @@ std::string_view part(std::string_view text, size_t from, size_t count) {
 
 std::string_view lastTwo(std::string_view text) {
   return text.substr(text.size() > 2 ? text.size() - 2 : 0);
-}
-
-template <typename Int>
-Int nearest(double value) {
-  if constexpr (sizeof(Int) == 2) {
-    return nearestInt16(value);
-  } else {
-    return nearestInt32(value);
-  }
-}
-
-template <typename Int>
-bool fits(double value) {
-  const double rounded = std::nearbyint(value);
-  return rounded >= std::numeric_limits<Int>::min() && rounded <= std::numeric_limits<Int>::max();
-}
-
-// A number as the write-back gives it: the field's value, or the line as it
-// was read when its number did not fit the field and the door left the
-// field alone (a board's 40000 calls go back as 40000, not 32767).
-template <typename Int>
-std::string numberText(Int value, std::string_view asRead) {
-  const double read = numericValue(asRead);
-  if (!fits<Int>(read) && value == nearest<Int>(read)) return wholeNumberText(asRead);
-  return std::to_string(value);
-}
-
-template <typename Int>
-std::string keptNumberText(std::string_view asRead) {
-  return numberText(nearest<Int>(numericValue(asRead)), asRead);
 }
 
 }  // namespace
@@ -238,37 +207,37 @@ std::string doorSysText(const CallerSession& session) {
         text += asRead;
         break;
       case Use::kKept16:
-        text += keptNumberText<int16_t>(asRead);
+        text += keptNumberForm(asRead);
         break;
       case Use::kKept32:
-        text += keptNumberText<int32_t>(asRead);
+        text += keptNumberForm(asRead);
         break;
       case Use::kText:
         text += session.*row.text;
         break;
       case Use::kInt16:
-        text += numberText(session.*row.int16, asRead);
+        text += fieldNumberForm(session.*row.int16, asRead);
         break;
       case Use::kInt32:
-        text += numberText(session.*row.int32, asRead);
+        text += fieldNumberForm(session.*row.int32, asRead);
         break;
       case Use::kYes:
-        text += (session.*row.flag).isYes() ? "Y" : "N";
+        text += yesNoForm((session.*row.flag).isYes());
         break;
       case Use::kDate:
         text += session.lastDateOn;
         break;
       case Use::kMinutes:
-        text += std::to_string(session.minutesRemaining);
+        text += numberForm(session.minutesRemaining);
         break;
       case Use::kGraphics:
         text += session.graphicsText;
         break;
       case Use::kUserRecord:
-        text += numberText(session.userRecord, asRead);
+        text += fieldNumberForm(session.userRecord, asRead);
         break;
       case Use::kErrorCorrected:
-        text += session.errorCorrected == 1 ? "Y" : "N";
+        text += yesNoForm(session.errorCorrected == 1);
         break;
       case Use::kLogonTime:
         text += session.logonTime;

@@ -14,9 +14,9 @@
 #include "door/platform/errors.h"
 #include "door/platform/hangup_signals.h"
 #include "door/platform/input_waiter.h"
+#include "door/platform/shell.h"
 #include "door/platform/sysop_terminal.h"
 #include "game/game.h"
-#include "game/game_config.h"
 #include "game/main_flow.h"
 
 namespace {
@@ -42,20 +42,17 @@ int run(int argc, char** argv) {
   quorel::PollWaiter waiter(clock);
   quorel::LocalScreen screen;
   quorel::Door door({.clock = clock, .screen = screen, .waiter = &waiter});
+  std::unique_ptr<quorel::TerminalShell> shell;
   if (terminal) {
     door.attachSysopDisplay(terminal.get());
     door.attachSysopKeyboard(terminal.get());
+    shell = std::make_unique<quorel::TerminalShell>(*terminal);
+    door.attachSysopShell(shell.get());
   }
   vexlot::Game game(door);
-  vexlot::setProgramIdentity(game);
-  door.commandTail = tail;
-
   quorel::StartupEnvironment environment = quorel::StartupEnvironment::process();
   try {
-    quorel::ConfigurationFile config = door.DOORINIT(environment);
-    door.session.exitOnCarrierLoss = 0;
-    vexlot::readGameConfig(game, config);
-    vexlot::playVisit(game);
+    vexlot::GAMEMAIN(game, tail, environment);
   } catch (const quorel::ProgramEnd& end) {
     if (terminal) terminal->restore();
     return end.exitCode;

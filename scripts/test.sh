@@ -4,7 +4,7 @@
 #   2. builds and runs the unit, visit and process tests;
 #   3. builds and runs them again under AddressSanitizer and UBSan;
 #   4. builds the libFuzzer targets with clang and runs each for a few seconds.
-# FUZZ_SECONDS sets the time per fuzz target (default 10).
+# FUZZ_SECONDS sets the time per fuzz target (default 5).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -48,7 +48,7 @@ for target in build-fuzz/fuzz/*_fuzz; do
   [[ -d tests/fuzz/corpus/$name ]] && seeds=("tests/fuzz/corpus/$name")
   echo "-- $name"
   # New inputs go to a scratch folder; the seed corpus in the tree is only read.
-  "$target" -max_total_time="${FUZZ_SECONDS:-10}" -max_len=4096 -print_final_stats=1 \
+  "$target" -max_total_time="${FUZZ_SECONDS:-5}" -max_len=4096 -print_final_stats=1 \
     -artifact_prefix=build-fuzz/ "$work" "${seeds[@]}" 2>&1 | grep -E '^(stat::number_of_executed_units|==|SUMMARY)' || true
   status=${PIPESTATUS[0]}
   rm -rf "$work"

@@ -326,6 +326,17 @@ TEST(DoorExitHangUp, ExitCodeSaysHowTheBoardShouldReadTheHangUp) {
     f.remoteAnsi();
     if (c.kind == DropKind::kDoorSys) f.cameThroughDoorSys();
     f.door.session.dropKind = c.kind;
+    // Each kind's writer has its file to write.
+    if (c.kind == DropKind::kCallinfoBbs) f.door.session.dropFilePath = "CALLINFO.BBS";
+    if (c.kind == DropKind::kUserinfoDat) f.door.session.dropFilePath = "USERINFO.DAT";
+    if (c.kind == DropKind::kPcboardSys) {
+      TempDir::write("PCBOARD.SYS", std::string(128, ' '));
+      TempDir::write("USERS", std::string(400, ' '));
+      f.door.session.dropFilePath = "PCBOARD.SYS";
+      f.door.session.kept.usersFilePath = "USERS";
+      f.door.session.kept.callerLogPath = "CALLER";
+      f.door.session.userRecord = 1;
+    }
     EXPECT_EQ(f.leave("G"), c.code);
   }
 }

@@ -328,48 +328,76 @@ TEST(DoorInit, TheDropFileIsFoundInAnyLetterCase) {
   EXPECT_EQ(f.door.session.userName, "Dexter Cellfish");
 }
 
-TEST(DoorInit, AGtuserSetUpReadsItsPortAndNodeThenSaysItIsNotReadYet) {
+TEST(DoorInit, AGtuserSetUpReadsItsPortAndNodeThenItsFile) {
   const struct {
     const char* name;
     std::vector<std::string> lines;
     int16_t comPort, nodeNumber;
   } cases[] = {
-      {"four lines only", {"/gt/GTUSER.BBS", "BBS", "Ada", "Lovelace"}, 1, 1},
-      {"port 3, node 0", {"/gt/GTUSER.BBS", "BBS", "Ada", "Lovelace", "3", "0"}, 3, 1},
-      {"port -2, node 4", {"/gt/GTUSER.BBS", "BBS", "Ada", "Lovelace", "-2", "4"}, 1, 4},
+      {"four lines only", {"GTUSER.BBS", "BBS", "Ada", "Lovelace"}, 1, 1},
+      {"port 3, node 0", {"GTUSER.BBS", "BBS", "Ada", "Lovelace", "3", "0"}, 3, 1},
+      {"port -2, node 4", {"GTUSER.BBS", "BBS", "Ada", "Lovelace", "-2", "4"}, 1, 4},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     StartupFixture f;
+    TempDir::write(f.dir.path() / "GTUSER.BBS",
+                   "a Ada Lovelace X LOCAL ANSI 12-20-26 60 90 14:20\r\n");
     f.writeConfig("node1.cfg", c.lines);
-    EXPECT_EQ(f.start("node1.cfg"), 0);
+    EXPECT_EQ(f.start("node1.cfg"), std::nullopt);
+    EXPECT_EQ(f.door.session.dropKind, DropKind::kGtuserBbs);
     EXPECT_EQ(f.door.session.comPort, c.comPort);
     EXPECT_EQ(f.door.session.nodeNumber, c.nodeNumber);
-    EXPECT_TRUE(f.showed("This door cannot read GTUSER.BBS yet; please use DOOR.SYS."));
+    EXPECT_EQ(f.door.session.userName, "Ada Lovelace");
+    EXPECT_EQ(f.door.session.localMode.value, 1);
     EXPECT_TRUE(f.made.empty());
   }
 }
 
-TEST(DoorInit, OtherKindsAreRecognisedAndRefusedPlainly) {
+// Each kind's reader runs; a missing file is reported from the reader's
+// place (USERINFO.DAT's from DOOR.SYS's, read first; USERS.SYS's from the
+// PCBOARD.SYS beside it, which has no first check).
+TEST(DoorInit, EveryKindRunsItsOwnReader) {
   const struct {
     const char* path;
-    const char* name;
+    const char* logged;
   } cases[] = {
-      {"/ra/DORINFO.DEF", "DORINFOx.DEF"},  {"/ra/dorinfo3.def", "DORINFOx.DEF"},
-      {"/pcb/PCBOARD.SYS", "PCBOARD.SYS"},  {"/pcb/USERS.SYS", "USERS.SYS"},
-      {"/wc/CALLINFO.BBS", "CALLINFO.BBS"}, {"/wwiv/CHAIN.TXT", "CHAIN.TXT"},
-      {"/sf/SFDOORS.DAT", "SFDOORS.DAT"},   {"/x/USERINFO.DAT", "USERINFO.DAT"},
-      {"/tri/TRIBBS.SYS", "TRIBBS.SYS"},
+      {"DORINFO.DEF", "ERROR #  53  in Line 40 "},  {"dorinfo3.def", "ERROR #  53  in Line 40 "},
+      {"PCBOARD.SYS", "ERROR #  53  in Line 50 "},  {"USERS.SYS", "ERROR #  53  in Line 55 "},
+      {"CALLINFO.BBS", "ERROR #  53  in Line 20 "}, {"CHAIN.TXT", "ERROR #  53  in Line 130 "},
+      {"SFDOORS.DAT", "ERROR #  53  in Line 120 "}, {"USERINFO.DAT", "ERROR #  53  in Line 30 "},
+      {"TRIBBS.SYS", "ERROR #  53  in Line 73 "},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
     StartupFixture f;
     f.writeConfig("node1.cfg", configFor(c.path));
-    EXPECT_EQ(f.start("node1.cfg"), 0) << "a clean stop";
-    EXPECT_TRUE(
-        f.showed(std::string("This door cannot read ") + c.name + " yet; please use DOOR.SYS."));
+    EXPECT_NE(f.start("node1.cfg"), std::nullopt);
+    EXPECT_NE(f.errorLog().find(c.logged), std::string::npos) << f.errorLog();
     EXPECT_TRUE(f.made.empty());
   }
+}
+
+TEST(DoorInit, UserinfoDatIsReadOverTheDoorSysBesideIt) {
+  StartupFixture f;
+  f.copyDropFile("enigma-bbs-generated/DOOR.SYS", "door.sys");
+  std::string userinfo;
+  for (int line = 1; line <= 19; ++line)
+    userinfo += (line == 1   ? "Ada Lovelace"
+                 : line == 2 ? "LOCAL"
+                 : line == 8 ? "77"
+                             : "") +
+                std::string("\n");
+  TempDir::write(f.dir.path() / "USERINFO.DAT", userinfo);
+  f.writeConfig("node1.cfg", configFor("USERINFO.DAT"));
+  EXPECT_EQ(f.start("node1.cfg"), std::nullopt);
+  const CallerSession& s = f.door.session;
+  EXPECT_EQ(s.dropKind, DropKind::kUserinfoDat);
+  EXPECT_EQ(s.userName, "Ada Lovelace") << "USERINFO.DAT's name over DOOR.SYS's";
+  EXPECT_EQ(s.minutesLeft, 77);
+  EXPECT_EQ(s.city, "Springfield, IL") << "DOOR.SYS gives what USERINFO.DAT does not";
+  EXPECT_EQ(s.logonTime, "09:07") << "an empty USERINFO.DAT logon time leaves DOOR.SYS's";
+  EXPECT_EQ(s.kept.lines.size(), 19u) << "USERINFO.DAT's lines are the ones written back";
 }
 
 TEST(DoorInit, ADropFileOfNoKnownKindIsAConfigurationError) {

@@ -50,6 +50,7 @@ struct SysopTerminal::State {
   std::atomic<bool> open{true};     // false once given back for good
   std::atomic<bool> taken{false};   // in the door's modes and on the alternate screen
   std::atomic<bool> redraw{false};  // what the terminal shows is not known
+  std::atomic<bool> lent{false};    // handed to another program until resume()
   bool failed = false;              // a write failed: the terminal has gone
   bool inputEnded = false;          // a read found the end of input or an error
   bool restored = false;            // restore() has run
@@ -119,6 +120,13 @@ bool inForeground(int fd) {
   return ::tcgetpgrp(fd) == ::getpgrp();
 }
 
+// A terminal that is not the door's controlling terminal has no foreground
+// the door could be out of.
+bool notInBackground(int fd) {
+  const pid_t foreground = ::tcgetpgrp(fd);
+  return foreground < 0 || foreground == ::getpgrp();
+}
+
 void setDisposition(int sig, void (*handler)(int)) {
   struct sigaction action {};
   action.sa_handler = handler;
@@ -184,7 +192,9 @@ void onContinue(int) {
   // Continued in the background, the terminal is the shell's: present()
   // takes it when the door is in the foreground again.  Continued after a
   // stop the door did not see (SIGSTOP), the shell may have reset its modes.
-  if (s != nullptr && s->open.load() && inForeground(s->inFd)) takeTerminal(*s);
+  if (s != nullptr && s->open.load() && !s->lent.load() && inForeground(s->inFd)) {
+    takeTerminal(*s);
+  }
   errno = savedErrno;
 }
 
@@ -308,6 +318,25 @@ int SysopTerminal::inputFd() const {
   return state_->inFd;
 }
 
+int SysopTerminal::outputFd() const {
+  return state_->outFd;
+}
+
+void SysopTerminal::suspend() {
+  State& s = *state_;
+  AsynchronousSignalsBlocked blocked;
+  s.lent.store(true);
+  giveBackTerminal(s);
+}
+
+void SysopTerminal::resume() {
+  State& s = *state_;
+  AsynchronousSignalsBlocked blocked;
+  if (!s.lent.exchange(false) || !s.open.load()) return;
+  if (notInBackground(s.inFd)) takeTerminal(s);
+  s.redraw.store(true);
+}
+
 // Only while the terminal is the door's: in the background a read would stop
 // the process (SIGTTIN), and after a hang-up poll() reports the descriptor
 // ready for ever.
@@ -360,7 +389,7 @@ void SysopTerminal::restore() {
 void SysopTerminal::present(LocalScreen& screen) {
   State& s = *state_;
   const int bells = screen.takeBells();
-  if (!s.open.load() || s.failed) return;
+  if (!s.open.load() || s.failed || s.lent.load()) return;
   if (!s.taken.load()) {
     AsynchronousSignalsBlocked blocked;
     if (inForeground(s.inFd)) takeTerminal(s);

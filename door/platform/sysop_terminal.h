@@ -21,6 +21,8 @@
 //  - SIGTSTP gives the terminal back before the process stops; SIGCONT takes
 //    it again, and the next present() draws the whole screen.
 //  - SIGWINCH: the next present() draws the whole screen at the new size.
+//  - While the terminal is lent to another program (suspend()), a SIGCONT
+//    does not take it from that program.
 // restore() puts the previous dispositions back.  Only one terminal can be
 // open at a time: the signal handlers can reach only one.
 //
@@ -69,6 +71,17 @@ class SysopTerminal final : public SysopDisplay, public SysopKeyboard {
   int pollFd() const override;
 
   int inputFd() const;
+  int outputFd() const;
+
+  // Lends the terminal to another program (the sysop's shell): gives it back
+  // as it was found, as restore() does, but keeps the signal handlers.
+  // Until resume(), present() draws nothing, readKey() reads nothing and no
+  // signal takes the terminal again.
+  void suspend();
+  // Takes the terminal again; the next present() draws the whole screen,
+  // since the other program has drawn over it.  When the door is not in
+  // the foreground then, present() takes it once it is.
+  void resume();
 
   // Puts the terminal of the open SysopTerminal back as it was found, for
   // good: present() draws nothing afterwards.  Uses only async-signal-safe

@@ -1,0 +1,31 @@
+// Arbitrary bytes as CALLINFO.BBS: read, written back, read and written again.
+// Checks: every written line ends with CR LF; the file has 36 lines; and a second round
+// writes the same file.
+#include <cstdint>
+#include <string>
+
+#include "door/callinfo_bbs.h"
+#include "door/platform/files.h"
+#include "line_file_checks.h"
+
+namespace {
+
+const char* const kTarget = "callinfo_bbs_fuzz";
+
+std::string round(const std::string& bytes) {
+  quorel::CallerSession s;
+  quorel::readCallinfoLines(quorel::splitLines(bytes), s);
+  s.minutesRemaining = s.minutesLeft;
+  return quorel::callinfoText(s);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string bytes(reinterpret_cast<const char*>(data), size);
+  const std::string first = round(bytes);
+  const size_t count = fuzzcheck::writtenLines(first, kTarget).size();
+  fuzzcheck::require(count == 36, kTarget, "the file has 36 lines");
+  fuzzcheck::require(round(first) == first, kTarget, "a second round changes nothing");
+  return 0;
+}
