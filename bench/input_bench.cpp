@@ -126,11 +126,14 @@ int main() {
   waitpid(child, &status, 0);
 
   std::sort(latencies.begin(), latencies.end());
-  const auto at = [&](double q) { return latencies[static_cast<size_t>(q * (latencies.size() - 1))]; };
+  const auto at = [&](double q) {
+    return latencies[static_cast<size_t>(q * (latencies.size() - 1))];
+  };
   std::printf("idle at a prompt: %.3f s of CPU over %.1f s = %.3f%% of one core (target < 0.5%%)\n",
               idleCpu, idleWall, 100.0 * idleCpu / idleWall);
-  std::printf("key to echo over %zu keys: median %.0f us, 90%% %.0f us, 99%% %.0f us, max %.0f us "
-              "(target: median < 1000 us)\n",
-              latencies.size(), at(0.5), at(0.9), at(0.99), latencies.back());
+  std::printf(
+      "key to echo over %zu keys: median %.0f us, 90%% %.0f us, 99%% %.0f us, max %.0f us "
+      "(target: median < 1000 us)\n",
+      latencies.size(), at(0.5), at(0.9), at(0.99), latencies.back());
   return 0;
 }

@@ -87,9 +87,9 @@ class Door {
   int16_t goodbyeMode = 0;
 
   // Start-up and shutdown.
-  std::string commandTail;      // the command line after the program name, as given
-  int16_t exitCode = 0;         // what the program returns to the board (SETERRLV)
-  int16_t pendingError = 0;     // a run-time error trapped and handled; logged at exit
+  std::string commandTail;   // the command line after the program name, as given
+  int16_t exitCode = 0;      // what the program returns to the board (SETERRLV)
+  int16_t pendingError = 0;  // a run-time error trapped and handled; logged at exit
   int16_t pendingErrorLine = 0;
 
   Clock& clock() { return clock_; }

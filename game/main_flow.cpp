@@ -35,7 +35,9 @@ void anyKey(Game& game, std::string_view prompt, int16_t fg, int16_t row, int16_
                       .promptCol = col});
 }
 
-bool carrierLost(const Game& game) { return game.door.session.carrierLost.value == 1; }
+bool carrierLost(const Game& game) {
+  return game.door.session.carrierLost.value == 1;
+}
 
 }  // namespace
 

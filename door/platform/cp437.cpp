@@ -6,6 +6,8 @@ namespace {
 
 // Every cell shows a glyph, control codes included: 1 is a smiling face,
 // 13 a quaver, 127 a house.
+// The table keeps the code page's own layout, eight glyphs a row.
+// clang-format off
 constexpr char32_t kGlyphs[256] = {
     U' ',    U'\u263A', U'\u263B', U'\u2665', U'\u2666', U'\u2663', U'\u2660', U'\u2022',
     U'\u25D8', U'\u25CB', U'\u25D9', U'\u2642', U'\u2640', U'\u266A', U'\u266B', U'\u263C',
@@ -36,10 +38,13 @@ constexpr char32_t kGlyphs[256] = {
     U'\u2261', U'\u00B1', U'\u2265', U'\u2264', U'\u2320', U'\u2321', U'\u00F7', U'\u2248',
     U'\u00B0', U'\u2219', U'\u00B7', U'\u221A', U'\u207F', U'\u00B2', U'\u25A0', U'\u00A0',
 };
+// clang-format on
 
 }  // namespace
 
-char32_t cp437ToUnicode(uint8_t ch) { return kGlyphs[ch]; }
+char32_t cp437ToUnicode(uint8_t ch) {
+  return kGlyphs[ch];
+}
 
 std::optional<uint8_t> unicodeToCp437(char32_t u) {
   if (u >= 0x20 && u < 0x7F) return static_cast<uint8_t>(u);
