@@ -452,7 +452,9 @@ TEST(Process, ACallerPlaysAVisitThroughTheBoardsTerminal) {
     EXPECT_TRUE(rowHas(caller.screen(), row, expected[i].name)) << "place " << i + 1 << "\n"
                                                                 << caller.dump();
   }
-  EXPECT_TRUE(rowHas(caller.screen(), 4, "Rhonda Reels")) << "the all-time high stands";
+  // The machine draws for real: a rare jackpot spin takes the all-time high.
+  const std::string highHolder = bankroll > 3100000 ? "Jane Caller" : "Rhonda Reels";
+  EXPECT_TRUE(rowHas(caller.screen(), 4, highHolder)) << "the all-time high\n" << caller.dump();
   saveScreenshot(caller.screen(), "scoreboard.ans");
   caller.type(" ");
 
@@ -471,7 +473,7 @@ TEST(Process, ACallerPlaysAVisitThroughTheBoardsTerminal) {
     EXPECT_EQ(saved.players[i].name, expected[i].name) << "place " << i + 1;
     EXPECT_EQ(saved.players[i].bankroll, expected[i].bankroll) << expected[i].name;
   }
-  EXPECT_EQ(saved.header.allTimeHigh.name, "Rhonda Reels");
+  EXPECT_EQ(saved.header.allTimeHigh.name, highHolder);
 
   // The bulletins in the game folder, as configured: the same order.
   const std::vector<std::string> ansi = splitLines(TempDir::read(game / "topten.ans"));
