@@ -51,12 +51,7 @@ void Door::sysopChat() {
     screen_.clearAll();
     presentLocal();
   }
-  PAUSE();
-  SCRSHOW(copy);
-  cursorRow = row;
-  cursorCol = col;
-  DISPTEXT(std::string_view{}, {.fg = 15, .row = row, .col = col});
-  inputLine = typed;
+  resumeInterruptedInput(copy, row, col, typed);
 }
 
 }  // namespace quorel

@@ -218,6 +218,10 @@ class Door {
   // The sysop's keys F10, F5 and F9.
   void sysopChat();
   void sysopShell();
+  // After chat and shell: the press-Enter prompt, then the caller's screen,
+  // cursor and half-typed line as they were.
+  void resumeInterruptedInput(const ScreenCopy& copy, int16_t row, int16_t col,
+                              const std::string& typed);
   void switchLocalDisplay();
   // timeAdjust + minutes, held where the caller's minutes still fit.
   void adjustTime(int minutes);

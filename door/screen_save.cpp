@@ -65,4 +65,14 @@ void Door::SCRSHOW(const ScreenCopy& copy) {
   }
 }
 
+void Door::resumeInterruptedInput(const ScreenCopy& copy, int16_t row, int16_t col,
+                                  const std::string& typed) {
+  PAUSE();
+  SCRSHOW(copy);
+  cursorRow = row;
+  cursorCol = col;
+  DISPTEXT(std::string_view{}, {.fg = 15, .row = row, .col = col});
+  inputLine = typed;
+}
+
 }  // namespace quorel

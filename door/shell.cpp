@@ -31,12 +31,7 @@ void Door::sysopShell() {
   CLRSCR(0);
   NEWLINE(2);
   DISPTEXT("I'm back. Thanks for waiting!", {.fg = 11, .newline = 1, .centre = 1});
-  PAUSE();
-  SCRSHOW(copy);
-  cursorRow = row;
-  cursorCol = col;
-  DISPTEXT(std::string_view{}, {.fg = 15, .row = row, .col = col});
-  inputLine = typed;
+  resumeInterruptedInput(copy, row, col, typed);
 }
 
 }  // namespace quorel
