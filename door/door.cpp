@@ -1,5 +1,7 @@
 #include "door/door.h"
 
+#include <algorithm>
+
 namespace quorel {
 
 Door::Door(DoorPlatform platform)
@@ -22,6 +24,12 @@ void Door::waitForInput(LocalTime deadline) {
   presentLocal();
   const int lineFd = session.localMode.value == 0 ? link_->pollFd() : -1;
   const int keyFd = keyboard_ != nullptr ? keyboard_->pollFd() : -1;
+  // A held Escape is decided within a few dozen milliseconds: wake for it
+  // rather than at the next second.
+  if (keyboard_ != nullptr) {
+    if (const auto wait = keyboard_->keyDecidedIn())
+      deadline = std::min(deadline, clock_.now() + *wait);
+  }
   waiter_->waitForInput(deadline, {lineFd, keyFd});
 }
 

@@ -308,6 +308,37 @@ TEST(Getinput, LostCarrier) {
   }
 }
 
+TEST(Getinput, AHeldEscapeEndsTheChatWithoutWaitingForTheNextSecond) {
+  // The sysop's terminal holds a lone Escape a moment, in case more of a
+  // key's sequence follows; the input loop must wake for it.
+  struct HeldEscape final : SysopKeyboard {
+    explicit HeldEscape(VirtualClock& c)
+        : clock(c), decided(c.now() + std::chrono::milliseconds(50)) {}
+    std::string readKey() override {
+      if (given || clock.now() < decided) return {};
+      given = true;
+      return "\x1b";
+    }
+    std::optional<std::chrono::microseconds> keyDecidedIn() const override {
+      if (given) return std::nullopt;
+      return std::max(std::chrono::microseconds::zero(),
+                      std::chrono::duration_cast<std::chrono::microseconds>(decided - clock.now()));
+    }
+    VirtualClock& clock;
+    LocalTime decided;
+    bool given = false;
+  };
+  DoorFixture f;
+  f.local();
+  HeldEscape keyboard(f.clock);
+  f.door.attachSysopKeyboard(&keyboard);
+  f.door.chatActive = 1;
+  const LocalTime start = f.clock.now();
+  f.door.GETINPUT({.echo = 1});
+  EXPECT_EQ(f.door.inputLine, "\x1b");
+  EXPECT_LT(f.secondsSince(start), 0.1);
+}
+
 TEST(Prompts, PauseAndPauseEx) {
   {
     SCOPED_TRACE("PAUSEEX leaves the key for the caller to compare");

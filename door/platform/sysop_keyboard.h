@@ -3,6 +3,8 @@
 // by the scan code of an extended key (arrows, Home, F1 to F10, Alt-X ...).
 #pragma once
 
+#include <chrono>
+#include <optional>
 #include <string>
 
 namespace quorel {
@@ -13,6 +15,10 @@ class SysopKeyboard {
   virtual std::string readKey() = 0;
   // The descriptor to wait on for keys, or -1.
   virtual int pollFd() const { return -1; }
+  // How soon a key held back is decided (a lone Escape may still be the
+  // start of a sequence), so that a wait wakes for it; nothing when no key
+  // is held.
+  virtual std::optional<std::chrono::microseconds> keyDecidedIn() const { return std::nullopt; }
 };
 
 }  // namespace quorel

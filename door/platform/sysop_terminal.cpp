@@ -366,6 +366,14 @@ std::string SysopTerminal::readKey() {
   return decoder_.next(now);
 }
 
+std::optional<std::chrono::microseconds> SysopTerminal::keyDecidedIn() const {
+  const auto deadline = decoder_.deadline();
+  if (!deadline) return std::nullopt;
+  const auto left = *deadline - std::chrono::steady_clock::now();
+  return std::max(std::chrono::microseconds::zero(),
+                  std::chrono::ceil<std::chrono::microseconds>(left));
+}
+
 void SysopTerminal::restoreFromSignal() {
   State* s = gOpenTerminal.load();
   if (s == nullptr) return;

@@ -64,6 +64,7 @@ class SysopTerminal final : public SysopDisplay, public SysopKeyboard {
   // call after that.  Reads nothing while the terminal is given back, and
   // nothing more once its input has ended (the terminal hung up).
   std::string readKey() override;
+  std::optional<std::chrono::microseconds> keyDecidedIn() const override;
 
   // The input descriptor while keys can come from it; -1 while the terminal
   // is given back or after its input ended, so that no wait on it wakes for
