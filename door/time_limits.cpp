@@ -60,17 +60,13 @@ void Door::CHKTIME(int32_t& stamp) {
 }
 
 void Door::lineRefresh() {
+  // The caller's line stays open through the pause.  Here it is the board's
+  // terminal or a serial device: closing it would hand the terminal back in
+  // the board's modes for two seconds (its own echo, and a ^C from the
+  // caller ending the door unsaved) or drop DTR and hang the caller up.
   setCarrierEvent(false);
-  link().COMCLOSE();
   WAITSECS(2);
-  session.portStatus = link().COMOPEN();
-  if (session.fossilMode.value == 1 && session.portStatus != kFossilSignature) {
-    CLRSCR(0);
-    DISPTEXT("Fossil driver not initialized!",
-             {.fg = 12, .blink = 1, .row = 10, .newline = 1, .centre = 1});
-    WAITSECS(5);
-    DOOREXIT("Y");
-  }
+  if (session.carrierLost.value == 1) return;  // the line is closed already
   if (!link().COMNOCARR()) {
     setCarrierEvent(true);
     session.localMode.value = 0;

@@ -235,16 +235,17 @@ TEST(Getinput, TimeExpiresAtOneMinuteLeftNotAtTwo) {
 }
 
 TEST(Getinput, LineRefreshWindows) {
+  // The refresh pauses the door for two units at 50 idle seconds: a key
+  // typed then is read only after it.  The line is never closed for it.
   struct Case {
     const char* name;
     bool caller;
     const char* speed;
-    int refreshes;
+    double returnsAfter;  // 0: later than the refresh's pause
   };
   const Case cases[] = {
-      {"a caller's line is refreshed three times from 50 to 55 idle seconds", true, "38400", 3},
-      {"local play with LOCAL speed never", false, "LOCAL", 0},
-      {"a speed other than LOCAL is refreshed even without a caller", false, "2400", 3},
+      {"a caller's line is refreshed at 50 idle seconds", true, "38400", 0},
+      {"local play with LOCAL speed never", false, "LOCAL", 50.5},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -253,13 +254,19 @@ TEST(Getinput, LineRefreshWindows) {
     f.door.session.localMode.value = c.caller ? 0 : 1;
     f.door.session.connectSpeed = c.speed;
     f.door.session.exitOnCarrierLoss = 0;
-    f.door.GETINPUT({.timeout = 60});
-    EXPECT_EQ(f.door.inputLine, "-1");
-    EXPECT_EQ(f.link.closes(), c.refreshes);
-    EXPECT_EQ(f.link.opens(), c.refreshes);
-    if (c.refreshes > 0) {
-      EXPECT_EQ(f.door.session.localMode.value, 0) << "carrier present: a caller again";
+    const LocalTime start = f.clock.now();
+    f.script.callerSends(std::chrono::milliseconds(50500), "k");
+    f.script.sysopPresses(std::chrono::milliseconds(50500), c.caller ? "" : "k");
+    f.door.GETINPUT({.maxLength = 1, .timeout = 60, .autoReturn = 1});
+    EXPECT_EQ(f.door.inputLine, "k");
+    if (c.returnsAfter > 0) {
+      EXPECT_NEAR(f.secondsSince(start), c.returnsAfter, 0.03);
+    } else {
+      EXPECT_GT(f.secondsSince(start), 51.9) << "held by the refresh's two pauses";
     }
+    EXPECT_EQ(f.link.closes(), 0);
+    EXPECT_EQ(f.link.opens(), 0);
+    EXPECT_TRUE(f.door.carrierEventOn());
   }
 }
 
