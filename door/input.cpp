@@ -50,7 +50,7 @@ Door::CellPos Door::LOCALBS() {
 void Door::GETINPUT(const Input& how) {
   inputLine.clear();
   session.lastKeySecond = SECSNOW();
-  const int32_t startSecond = SECSNOW();
+  int32_t startSecond = SECSNOW();
   const int16_t startCol = cursorCol;
   // The lines that word wrap moved away from, each ending with the blank at
   // which it was cut.
@@ -157,7 +157,12 @@ void Door::GETINPUT(const Input& how) {
         inputLine = "\x1b";
         return;
       }
+      const int32_t before = SECSNOW();
       SYSOPKEY(code);
+      // Time spent in a chat or a shell started from this prompt is the
+      // sysop's, not the caller's: the prompt's time-out does not count it.
+      const int32_t away = secondsSince(before, SECSNOW());
+      if (away > 0) startSecond = (startSecond + away) % 86400;
     }
     if (done) break;
 

@@ -261,3 +261,24 @@ TEST(Scrshow, SendsRunsOfOneColourAndTheBlinkFromTheAttribute) {
 
 }  // namespace
 }  // namespace quorel
+
+namespace quorel {
+namespace {
+
+TEST(Chat, TheInterruptedPromptsTimeOutDoesNotCountTheChat) {
+  DoorFixture f;
+  f.remoteAnsi();
+  f.door.session.exitOnCarrierLoss = 0;
+  const LocalTime start = f.clock.now();
+  f.script.sysopPresses(5s, kF10);
+  f.script.sysopPresses(200s, kEscape);
+  f.script.callerSends(201s, "\r");  // the pause after the chat
+  f.door.GETINPUT({.timeout = 30});
+  EXPECT_EQ(f.door.inputLine, "-1");
+  // Five seconds before the chat, the other 25 after it.
+  EXPECT_GT(f.secondsSince(start), 225);
+  EXPECT_LT(f.secondsSince(start), 232);
+}
+
+}  // namespace
+}  // namespace quorel
