@@ -6,6 +6,7 @@
 #include "door/door.h"
 #include "door/platform/errors.h"
 #include "door/platform/files.h"
+#include "door/text_values.h"
 
 namespace quorel {
 
@@ -17,23 +18,6 @@ constexpr int16_t kShowFileRead = 3501;
 // Lines shown before the continue-or-exit prompt.
 constexpr int kLinesPerPage = 21;
 
-void trimBlanks(std::string& name) {
-  const size_t first = name.find_first_not_of(' ');
-  if (first == std::string::npos) {
-    name.clear();
-    return;
-  }
-  name.erase(name.find_last_not_of(' ') + 1);
-  name.erase(0, first);
-}
-
-std::string upperCased(std::string_view text) {
-  std::string upper(text);
-  for (char& c : upper)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return upper;
-}
-
 // A screen that moves the cursor up, down or sideways, or saves it, is drawn
 // for a fixed place and must not be broken into pages.  Only these exact
 // sequences count, without a number (ESC "[2A" does not), each within one
@@ -41,7 +25,7 @@ std::string upperCased(std::string_view text) {
 bool isPositionedScreen(const std::vector<std::string>& lines) {
   static constexpr std::string_view kMoves[] = {"\x1b[A", "\x1b[B", "\x1b[C", "\x1b[D", "\x1b[S"};
   return std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
-    const std::string upper = upperCased(line);
+    const std::string upper = upperAscii(line);
     return std::any_of(std::begin(kMoves), std::end(kMoves), [&](std::string_view move) {
       return upper.find(move) != std::string::npos;
     });
@@ -64,7 +48,7 @@ void Door::SHOWFILE(std::string_view name, int16_t pause, int16_t clear) {
 }
 
 void Door::SHOWFILE(std::string& name, int16_t pause, int16_t clear) {
-  trimBlanks(name);
+  name = std::string(trimBlanks(name));
   if (FEXIST(name) == 0) {
     NEWLINE(1);
     DISPTEXT("File not found!", {.fg = 12, .beep = 1, .newline = 1, .centre = 1});
@@ -114,7 +98,7 @@ void Door::SHOWFILE(std::string& name, int16_t pause, int16_t clear) {
       checkCarrierEvent();
       if (counter > kLinesPerPage) {
         PAUSEEX();
-        if (upperCased(inputLine) == "E") break;
+        if (upperAscii(inputLine) == "E") break;
         counter = 1;
         CLRSCR(0);
       }

@@ -1,8 +1,6 @@
 // DETECTGR: asks the caller's terminal whether it takes RIP graphics and ANSI.
-#include <algorithm>
-#include <cctype>
-
 #include "door/door.h"
+#include "door/text_values.h"
 
 namespace quorel {
 
@@ -44,9 +42,7 @@ void Door::DETECTGR() {
   }
   link().COMPURGE();
   link().COMSEND(ESC + "[!");
-  std::string rip = readProbeAnswer(1, ripAnswerComplete);
-  std::transform(rip.begin(), rip.end(), rip.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+  const std::string rip = upperAscii(readProbeAnswer(1, ripAnswerComplete));
   if (rip.find("RIP") != std::string::npos) session.ripMode.value = 1;
 
   for (int attempt = 0; attempt < 2; ++attempt) {

@@ -73,9 +73,9 @@ double numericValue(std::string_view text) {
   // No sign and no exponent reach from_chars: "1e3" is 1.
   const auto result = std::from_chars(begin, end, value, std::chars_format::fixed);
   if (result.ec == std::errc::result_out_of_range) {
-    const bool allZero = parts.whole.find_first_not_of('0') == std::string_view::npos &&
-                         parts.fraction.find_first_not_of('0') == std::string_view::npos;
-    value = allZero ? 0 : std::numeric_limits<double>::max();
+    // Out of range with no whole part is a fraction too small to hold: 0.
+    const bool wholeIsZero = parts.whole.find_first_not_of('0') == std::string_view::npos;
+    value = wholeIsZero ? 0 : std::numeric_limits<double>::max();
   }
   return parts.negative && value != 0 ? -value : value;
 }

@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "door/platform/errors.h"
-#include "game/number_text.h"
+#include "door/text_values.h"
 
 namespace vexlot {
 
@@ -27,7 +27,7 @@ bool startsWithNumber(std::string_view field) {
 
 float wholeTurns(std::string_view field) {
   if (!startsWithNumber(field)) return kDefaultTurnsPerDay;
-  const double whole = std::trunc(numericValue(field));
+  const double whole = std::trunc(quorel::numericValue(field));
   return static_cast<float>(std::clamp(whole, 0.0, static_cast<double>(kMostTurns)));
 }
 
@@ -35,7 +35,7 @@ float makeUpGames(std::string_view field) {
   if (!startsWithNumber(field)) return kDefaultMakeUpAllowance;
   // Held to what a float holds: a longer number would not convert.
   const double most = std::numeric_limits<float>::max();
-  return static_cast<float>(std::clamp(numericValue(field), -most, most));
+  return static_cast<float>(std::clamp(quorel::numericValue(field), -most, most));
 }
 
 }  // namespace

@@ -1,9 +1,7 @@
 #include "game/main_flow.h"
 
-#include <algorithm>
-#include <cctype>
-
 #include "door/door_init.h"
+#include "door/text_values.h"
 #include "game/game.h"
 #include "game/game_config.h"
 #include "game/honours.h"
@@ -16,12 +14,6 @@
 namespace vexlot {
 
 namespace {
-
-std::string upper(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-  return text;
-}
 
 // One key, returning at once; the answer is in inputLine.
 void anyKey(Game& game, std::string_view prompt, int16_t fg, int16_t row, int16_t col,
@@ -139,7 +131,7 @@ Step READCOMMAND(Game& game, bool showStatus) {
   if (carrierLost(game)) return Step::kLeaveGame;
 
   // Only the exact one-letter answers are commands.
-  const std::string answer = upper(door.inputLine);
+  const std::string answer = quorel::upperAscii(door.inputLine);
   if (answer == "Q") return Step::kLeaveGame;
   if (answer == "S") {
     game.fromMenu = 1;

@@ -2,10 +2,10 @@
 // settlement that moves the money and shows the result.
 #include <cmath>
 
+#include "door/text_values.h"
 #include "game/amounts.h"
 #include "game/dos_date.h"
 #include "game/game.h"
-#include "game/number_text.h"
 
 namespace vexlot {
 
@@ -27,7 +27,7 @@ Step Game::TAKEBET(const std::string& answer) {
     // Enter alone bets the last amount again, a refused one too.
     d.DISPTEXT(plainDigits(m.bet), {.fg = 10, .row = kFieldRow, .col = kFieldCol});
   } else {
-    m.bet = numericValue(answer);
+    m.bet = quorel::numericValue(answer);
   }
 
   if (m.bet > liveBankroll || m.bet < 0) {

@@ -43,24 +43,6 @@ std::string readAsset(const std::string& name) {
   return {std::istreambuf_iterator<char>(in), {}};
 }
 
-// What a CP437 terminal gets, for libvterm in UTF-8 mode: each code as the
-// Unicode character of its glyph, except the codes a terminal acts on (NUL,
-// which SHOWFILE sends after a screen, bell, backspace, tab, line feed,
-// carriage return, escape).  Escape sequences are printable ASCII, the same
-// in both.
-std::string forVterm(std::string_view bytes) {
-  std::string out;
-  for (const char c : bytes) {
-    const auto ch = static_cast<uint8_t>(c);
-    if (ch == 0 || ch == 7 || ch == 8 || ch == 9 || ch == 10 || ch == 13 || ch == 27) {
-      out += c;
-    } else {
-      quorel::appendCp437AsUtf8(out, ch);
-    }
-  }
-  return out;
-}
-
 // A cell's look in one line, for a readable failure: the glyph, then the
 // colours as PC colour numbers and blink.
 struct Look {
@@ -162,7 +144,7 @@ struct Shown {
       // A page prompt that nobody answered: the door gave up on the caller.
       stopped = true;
     }
-    vterm.feed(forVterm(f.link.sent()));
+    vterm.feed(quorel::testing::cp437ForVterm(f.link.sent()));
   }
 
   Look local(int row, int col) const { return lookOf(f.screen.at(row, col)); }
@@ -287,7 +269,7 @@ TEST(ScreenFiles, MachineShowsTheIdleMarksTheGamePutsBack) {
 
   const std::vector<Look> localBefore = everyCell(g.screen);
   VtermScreen vterm(25, 80);
-  vterm.feed(forVterm(g.link.sent()));
+  vterm.feed(quorel::testing::cp437ForVterm(g.link.sent()));
   const std::vector<Look> vtermBefore = everyCell(vterm);
 
   // After a spin on which every line won, the game writes the idle look
@@ -295,7 +277,7 @@ TEST(ScreenFiles, MachineShowsTheIdleMarksTheGamePutsBack) {
   for (Payline& line : g.game.machine.paylines) line.lineHit = 1;
   g.game.UNMARKLINES();
   VtermScreen after(25, 80);
-  after.feed(forVterm(g.link.sent()));
+  after.feed(quorel::testing::cp437ForVterm(g.link.sent()));
 
   int differing = 0;
   std::string first;

@@ -45,22 +45,6 @@ namespace {
 
 using testing::VtermScreen;
 
-// What a CP437 terminal gets, for libvterm in UTF-8 mode: each code as the
-// Unicode character of its glyph, except the six the console acts on.
-// Printable ASCII, which carries every escape sequence, is the same in both.
-std::string forVterm(std::string_view bytes) {
-  std::string out;
-  for (const char c : bytes) {
-    const auto ch = static_cast<uint8_t>(c);
-    if (ch == 7 || ch == 8 || ch == 9 || ch == 10 || ch == 13 || ch == 27) {
-      out += c;
-    } else {
-      appendCp437AsUtf8(out, ch);
-    }
-  }
-  return out;
-}
-
 // The art as a board shows it: up to the first character 26, after which
 // comes the SAUCE record, and no further than `keep` bytes when given.
 std::string readArt(const std::string& name, size_t keep) {
@@ -125,7 +109,7 @@ TEST(VtermAgreement, RealArtLooksTheSameOnBoth) {
     LocalScreen ours;
     ours.writeCons(bytes);
     VtermScreen vterm;
-    vterm.feed(forVterm(bytes));
+    vterm.feed(testing::cp437ForVterm(bytes, /*nulIsAGlyph=*/true));
 
     int differing = 0, drawn = 0;
     std::string first;

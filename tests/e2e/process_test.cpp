@@ -207,18 +207,7 @@ class Caller {
     const std::string got = pty_.drain(15ms);
     if (got.empty()) return;
     stream_ += got;
-    // CP437 for a UTF-8 emulator: printable ASCII, which carries every
-    // escape sequence, is the same; the control codes stay controls.
-    std::string utf8;
-    for (const char c : got) {
-      const auto ch = static_cast<uint8_t>(c);
-      if (ch < 0x20 || ch == 0x7F) {
-        utf8 += c;
-      } else {
-        quorel::appendCp437AsUtf8(utf8, ch);
-      }
-    }
-    screen_.feed(utf8);
+    screen_.feed(quorel::testing::cp437ForVterm(got));
     for (size_t at; (at = stream_.find("\x1b[6n", probed_)) != std::string::npos;) {
       probed_ = at + 4;
       pty_.type("\x1b[24;80R");

@@ -41,21 +41,6 @@ class LineTo final : public quorel::Link {
   quorel::FakeLink& line_;
 };
 
-// What a CP437 terminal gets, for libvterm in UTF-8 mode: each code as the
-// Unicode character of its glyph, except the codes a terminal acts on.
-std::string forVterm(std::string_view bytes) {
-  std::string out;
-  for (const char c : bytes) {
-    const auto ch = static_cast<uint8_t>(c);
-    if (ch == 0 || ch == 7 || ch == 8 || ch == 9 || ch == 10 || ch == 13 || ch == 27) {
-      out += c;
-    } else {
-      quorel::appendCp437AsUtf8(out, ch);
-    }
-  }
-  return out;
-}
-
 // The bytes without their escape sequences (ESC [ ... final byte, or ESC and
 // one character).
 std::string withoutEscapes(std::string_view bytes) {
@@ -214,7 +199,7 @@ VisitFixture& VisitFixture::hangUp(std::string after, double seconds) {
 }
 
 void VisitFixture::onSend(std::string_view bytes) {
-  callerScreen_.feed(forVterm(bytes));
+  callerScreen_.feed(quorel::testing::cp437ForVterm(bytes));
   const std::string text = withoutEscapes(bytes);
   seen_ += text;
   shown_ += text;

@@ -1,5 +1,7 @@
 #include "support/vterm_screen.h"
 
+#include "door/platform/cp437.h"
+
 #include <vterm.h>
 
 namespace quorel::testing {
@@ -109,6 +111,20 @@ int VtermScreen::cursorCol() const {
   VTermPos pos{};
   vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
   return pos.col + 1;
+}
+
+std::string cp437ForVterm(std::string_view bytes, bool nulIsAGlyph) {
+  std::string out;
+  for (const char c : bytes) {
+    const auto ch = static_cast<uint8_t>(c);
+    const bool acted = ch == 7 || ch == 8 || ch == 9 || ch == 10 || ch == 13 || ch == 27;
+    if (acted || (ch == 0 && !nulIsAGlyph)) {
+      out += c;
+    } else {
+      appendCp437AsUtf8(out, ch);
+    }
+  }
+  return out;
 }
 
 }  // namespace quorel::testing

@@ -10,6 +10,14 @@ struct VTermScreen;
 
 namespace quorel::testing {
 
+// The bytes a CP437 terminal gets, as libvterm in UTF-8 mode must get them:
+// each code as the Unicode character of its glyph, except the codes a
+// terminal acts on (bell, backspace, tab, line feed, carriage return,
+// escape) and NUL, which a terminal ignores, unless `nulIsAGlyph` (the
+// sysop's console shows it as a blank cell).  Escape sequences are
+// printable ASCII, the same in both.
+std::string cp437ForVterm(std::string_view bytes, bool nulIsAGlyph = false);
+
 class VtermScreen {
  public:
   // One cell as the terminal shows it.  Colours are palette indexes (0-7

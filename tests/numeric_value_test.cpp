@@ -5,9 +5,9 @@
 #include <limits>
 #include <string>
 
-#include "game/number_text.h"
+#include "door/text_values.h"
 
-namespace vexlot {
+namespace quorel {
 namespace {
 
 TEST(NumericValue, TheNumberAtTheStart) {
@@ -47,4 +47,4 @@ TEST(NumericValue, TheNumberAtTheStart) {
 }
 
 }  // namespace
-}  // namespace vexlot
+}  // namespace quorel
