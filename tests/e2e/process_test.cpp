@@ -36,6 +36,7 @@
 #include "door/platform/cp437.h"
 #include "game/player_file.h"
 #include "game/week.h"
+#include "support/door_process.h"
 #include "support/pseudo_terminal.h"
 #include "support/temp_dir.h"
 #include "support/vterm_screen.h"
@@ -47,28 +48,7 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using quorel::testing::PseudoTerminal;
 using quorel::testing::VtermScreen;
-using testing::TempDir;
-using Steady = std::chrono::steady_clock;
-
-// Waits for what should come at once; the first screen also waits out the
-// RIP probe, which no answer ends early.
-constexpr auto kPatience = 5s;
-
-std::string lines(const std::vector<std::string>& each, std::string_view end = "\r\n") {
-  std::string text;
-  for (const std::string& line : each) text += line + std::string(end);
-  return text;
-}
-
-std::vector<std::string> splitLines(const std::string& text) {
-  std::vector<std::string> out;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    out.push_back(line);
-  }
-  return out;
-}
+using namespace vexlot::testing;
 
 // "1,250,000" as a number.
 double amountOf(std::string_view text) {
@@ -82,20 +62,6 @@ std::string trimmed(std::string text) {
   const auto first = text.find_first_not_of(' ');
   if (first == std::string::npos) return "";
   return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
-// The DOOR.SYS a board writes in the node's folder for this caller: the
-// 52-line form with bare LF line ends, as Synchronet writes it for a native
-// door.  The door writes it back with CR LF.
-std::string doorSys() {
-  return "COM1:\n38400\n8\n1\n38400\n"  // 1-5: port .. node .. locked speed
-         "Y\nY\nY\nY\n"                 // 6-9
-         "Jane Caller\nSpringfield, IL\n555-555-0100\n555-555-0100\nSECRET\n"  // 10-14
-         "20\n5\n12/19/25\n2700\n45\nGR\n24\nN\n"                // 15-22: minutes left on 19
-         "ABCD\n0\n12/31/99\n7\nZ\n0\n0\n0\n999999\n01/01/80\n"  // 23-32
-         "/bbs/node1/\n/bbs/data/\nJoe Sysop\nJane\n00:00\n"     // 33-37
-         "Y\nY\nY\n7\n0\n12/19/25\n09:15\n21:40\n"               // 38-45
-         "9999\n0\n0\n0\n\n0\n0\n";                              // 46-52
 }
 
 // Another node's players of this week, and the honours, as the shared
@@ -125,142 +91,6 @@ std::string rivalsPlayerFile(int32_t nextReset) {
     text.push_back("\"" + r.name + "\",\"12-15-2025\",\"" + r.bankrollText + "\"," + digits + ",2");
   }
   return lines(text);
-}
-
-// A program of the build, started with its standard input and output where
-// the test says; killed if the test ends before it does.
-class Child {
- public:
-  ~Child() {
-    if (pid_ > 0) {
-      ::kill(pid_, SIGKILL);
-      ::waitpid(pid_, nullptr, 0);
-    }
-  }
-
-  // `terminal`: the pseudo-terminal that becomes the program's controlling
-  // terminal and its standard input and output; -1 for `inFd`/`outFd`.
-  void start(const std::string& program, const std::vector<std::string>& args, const fs::path& cwd,
-             int terminal, int inFd, int outFd, const fs::path& errFile) {
-    // A board's door gets little of its environment; the sanitizers' settings
-    // go along for a sanitized build.
-    std::vector<std::string> env = {"PATH=/usr/bin:/bin"};
-    for (const char* name : {"TZ", "ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
-      if (const char* value = std::getenv(name)) env.push_back(std::string(name) + "=" + value);
-    pid_ = ::fork();
-    ASSERT_GE(pid_, 0);
-    if (pid_ != 0) return;
-    // The child: nothing here may return into the test.
-    if (::chdir(cwd.c_str()) != 0) std::_Exit(126);
-    if (terminal >= 0) {
-      ::setsid();
-      ::ioctl(terminal, TIOCSCTTY, 0);
-      inFd = outFd = terminal;
-    }
-    const int err = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    ::dup2(inFd, 0);
-    ::dup2(outFd, 1);
-    ::dup2(err, 2);
-    // Nothing else of the test's: a pipe end left open here would never end.
-    for (int fd = 3; fd < 1024; ++fd) ::close(fd);
-    std::vector<char*> argv{const_cast<char*>(program.c_str())};
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    std::vector<char*> envp;
-    for (std::string& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    ::execve(program.c_str(), argv.data(), envp.data());
-    std::_Exit(127);
-  }
-
-  // The exit status once the program has ended, polling until `deadline`;
-  // nothing if it is still running then.  `meanwhile` runs between polls.
-  std::optional<int> wait(Steady::time_point deadline, const std::function<void()>& meanwhile) {
-    for (;;) {
-      int status = 0;
-      if (::waitpid(pid_, &status, WNOHANG) == pid_) {
-        pid_ = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-      }
-      if (Steady::now() >= deadline) return std::nullopt;
-      if (meanwhile) {
-        meanwhile();
-      } else {
-        ::usleep(10000);
-      }
-    }
-  }
-
- private:
-  pid_t pid_ = -1;
-};
-
-// The caller's end of the line: what the door sends is rendered, and the
-// terminal's answer to the cursor-position request is sent back as a
-// terminal of 24 rows would send it.
-class Caller {
- public:
-  explicit Caller(PseudoTerminal& pty) : pty_(pty) {}
-
-  // Reads what has come (up to a short quiet spell) into the screen.
-  void pump() {
-    const std::string got = pty_.drain(15ms);
-    if (got.empty()) return;
-    stream_ += got;
-    screen_.feed(quorel::testing::cp437ForVterm(got));
-    for (size_t at; (at = stream_.find("\x1b[6n", probed_)) != std::string::npos;) {
-      probed_ = at + 4;
-      pty_.type("\x1b[24;80R");
-    }
-  }
-
-  // Pumps until `shown` holds for the screen, at most `patience`.
-  bool waitFor(const std::function<bool(const VtermScreen&)>& shown,
-               std::chrono::milliseconds patience = kPatience) {
-    const auto deadline = Steady::now() + patience;
-    for (;;) {
-      pump();
-      if (shown(screen_)) return true;
-      if (Steady::now() >= deadline) return false;
-    }
-  }
-
-  void type(std::string_view keys) { pty_.type(keys); }
-
-  const VtermScreen& screen() const { return screen_; }
-  const std::string& stream() const { return stream_; }
-
-  // The screen as text, for a failure message.
-  std::string dump() const {
-    std::string text;
-    for (int r = 1; r <= screen_.rows(); ++r) {
-      char number[16];
-      std::snprintf(number, sizeof number, "%2d|", r);
-      text += number + screen_.rowText(r) + "\n";
-    }
-    return text;
-  }
-
- private:
-  PseudoTerminal& pty_;
-  VtermScreen screen_{25, 80};
-  std::string stream_;
-  size_t probed_ = 0;
-};
-
-bool rowHas(const VtermScreen& s, int row, std::string_view text) {
-  return s.rowText(row).find(text) != std::string::npos;
-}
-
-// The characters from `col` up to the next blank.
-std::string fieldAt(const VtermScreen& s, int row, int col) {
-  std::string text;
-  for (int c = col; c <= s.cols(); ++c) {
-    const char32_t ch = s.cell(row, c).ch;
-    if (ch == U' ') break;
-    text += quorel::testing::utf8(ch);
-  }
-  return text;
 }
 
 // A cell's colour as a PC shows it: 0-15 in ANSI order, bold the bright one.
@@ -307,8 +137,8 @@ int minuteOfDay() {
 }
 
 TEST(Process, ACallerPlaysAVisitThroughTheBoardsTerminal) {
-  const std::string vexcfg = VEXLOT_BINARY_DIR "/vexcfg";
-  const std::string vexlot = VEXLOT_BINARY_DIR "/vexlot";
+  const std::string vexcfg = vexcfgProgram();
+  const std::string vexlot = vexlotProgram();
   ASSERT_TRUE(fs::exists(vexcfg) && fs::exists(vexlot)) << "build the programs first";
 
   // The board: a node folder with the caller's DOOR.SYS, and the game folder
@@ -318,7 +148,7 @@ TEST(Process, ACallerPlaysAVisitThroughTheBoardsTerminal) {
   const fs::path game = dir.path() / "vexlot";
   fs::create_directories(node);
   fs::create_directories(game);
-  TempDir::write(node / "DOOR.SYS", doorSys());
+  TempDir::write(node / "DOOR.SYS", boardDoorSys());
   for (const char* screen : {"intro.ans", "jack.ans", "slot.ans", "odds.ans", "instr.ans"})
     fs::copy_file(fs::path(VEXLOT_SOURCE_DIR) / "assets" / screen, game / screen);
   const int32_t today = DAYNUMBER(quorel::dateOf(quorel::RealClock().now()));
@@ -486,7 +316,7 @@ TEST(Process, ACallerPlaysAVisitThroughTheBoardsTerminal) {
   // rest as the board wrote it.
   const int minutesPassed = (minuteOfDay() - startMinute + 1440) % 1440;
   const std::string back = TempDir::read(node / "DOOR.SYS");
-  const std::vector<std::string> was = splitLines(doorSys());
+  const std::vector<std::string> was = splitLines(boardDoorSys());
   const std::vector<std::string> now = splitLines(back);
   ASSERT_EQ(now.size(), was.size()) << back;
   const auto count = [&back](std::string_view what) {

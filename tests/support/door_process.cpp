@@ -1,0 +1,176 @@
+#include "support/door_process.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+
+#include "support/temp_dir.h"
+
+namespace vexlot::testing {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using quorel::testing::VtermScreen;
+
+std::string lines(const std::vector<std::string>& each, std::string_view end) {
+  std::string text;
+  for (const std::string& line : each) text += line + std::string(end);
+  return text;
+}
+
+std::vector<std::string> splitLines(const std::string& text) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    out.push_back(line);
+  }
+  return out;
+}
+
+std::string boardDoorSys(std::string_view port) {
+  return std::string(port) + "\n38400\n8\n1\n38400\n"  // 1-5: port .. node .. locked speed
+         "Y\nY\nY\nY\n"                                 // 6-9
+         "Jane Caller\nSpringfield, IL\n555-555-0100\n555-555-0100\nSECRET\n"  // 10-14
+         "20\n5\n12/19/25\n2700\n45\nGR\n24\nN\n"                // 15-22: minutes left on 19
+         "ABCD\n0\n12/31/99\n7\nZ\n0\n0\n0\n999999\n01/01/80\n"  // 23-32
+         "/bbs/node1/\n/bbs/data/\nJoe Sysop\nJane\n00:00\n"     // 33-37
+         "Y\nY\nY\n7\n0\n12/19/25\n09:15\n21:40\n"               // 38-45
+         "9999\n0\n0\n0\n\n0\n0\n";                              // 46-52
+}
+
+std::string vexlotProgram() {
+  return VEXLOT_BINARY_DIR "/vexlot";
+}
+std::string vexcfgProgram() {
+  return VEXLOT_BINARY_DIR "/vexcfg";
+}
+
+BoardFolders makeBoardFolders(const fs::path& root) {
+  BoardFolders folders{root / "node1", root / "vexlot"};
+  fs::create_directories(folders.node);
+  fs::create_directories(folders.game);
+  for (const char* screen : {"intro.ans", "jack.ans", "slot.ans", "odds.ans", "instr.ans"})
+    fs::copy_file(fs::path(VEXLOT_SOURCE_DIR) / "assets" / screen, folders.game / screen);
+  TempDir::write(folders.game / "node1.cfg",
+                 lines({(folders.node / "DOOR.SYS").string(), "Test BBS", "Joe", "Sysop", "25",
+                        "topten.ans", "topten.txt", "0"}));
+  return folders;
+}
+
+Child::~Child() {
+  if (pid_ > 0) {
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+  }
+}
+
+void Child::start(const std::string& program, const std::vector<std::string>& args,
+                  const fs::path& cwd, int terminal, int inFd, int outFd, const fs::path& errFile,
+                  const std::function<void()>& beforeExec) {
+  // A board's door gets little of its environment; the sanitizers' settings
+  // go along for a sanitized build.
+  std::vector<std::string> env = {"PATH=/usr/bin:/bin"};
+  for (const char* name : {"TZ", "ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
+    if (const char* value = std::getenv(name)) env.push_back(std::string(name) + "=" + value);
+  pid_ = ::fork();
+  ASSERT_GE(pid_, 0);
+  if (pid_ != 0) return;
+  // The child: nothing here may return into the test.
+  if (::chdir(cwd.c_str()) != 0) std::_Exit(126);
+  if (terminal >= 0) {
+    ::setsid();
+    ::ioctl(terminal, TIOCSCTTY, 0);
+    inFd = outFd = terminal;
+  }
+  const int err = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  ::dup2(inFd, 0);
+  ::dup2(outFd, 1);
+  ::dup2(err, 2);
+  // Nothing else of the test's: a pipe end left open here would never end.
+  for (int fd = 3; fd < 1024; ++fd) ::close(fd);
+  if (beforeExec) beforeExec();
+  std::vector<char*> argv{const_cast<char*>(program.c_str())};
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  std::vector<char*> envp;
+  for (std::string& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  ::execve(program.c_str(), argv.data(), envp.data());
+  std::_Exit(127);
+}
+
+std::optional<int> Child::wait(Steady::time_point deadline,
+                               const std::function<void()>& meanwhile) {
+  for (;;) {
+    int status = 0;
+    if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+      pid_ = -1;
+      return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+    if (Steady::now() >= deadline) return std::nullopt;
+    if (meanwhile) {
+      meanwhile();
+    } else {
+      ::usleep(10000);
+    }
+  }
+}
+
+void Child::signal(int sig) const {
+  if (pid_ > 0) ::kill(pid_, sig);
+}
+
+void Caller::pump() {
+  const std::string got = pty_.drain(15ms);
+  if (got.empty()) return;
+  stream_ += got;
+  screen_.feed(quorel::testing::cp437ForVterm(got));
+  for (size_t at; (at = stream_.find("\x1b[6n", probed_)) != std::string::npos;) {
+    probed_ = at + 4;
+    pty_.type("\x1b[24;80R");
+  }
+}
+
+bool Caller::waitFor(const std::function<bool(const VtermScreen&)>& shown,
+                     std::chrono::milliseconds patience) {
+  const auto deadline = Steady::now() + patience;
+  for (;;) {
+    pump();
+    if (shown(screen_)) return true;
+    if (Steady::now() >= deadline) return false;
+  }
+}
+
+std::string Caller::dump() const {
+  std::string text;
+  for (int r = 1; r <= screen_.rows(); ++r) {
+    char number[16];
+    std::snprintf(number, sizeof number, "%2d|", r);
+    text += number + screen_.rowText(r) + "\n";
+  }
+  return text;
+}
+
+bool rowHas(const VtermScreen& s, int row, std::string_view text) {
+  return s.rowText(row).find(text) != std::string::npos;
+}
+
+std::string fieldAt(const VtermScreen& s, int row, int col) {
+  std::string text;
+  for (int c = col; c <= s.cols(); ++c) {
+    const char32_t ch = s.cell(row, c).ch;
+    if (ch == U' ') break;
+    text += quorel::testing::utf8(ch);
+  }
+  return text;
+}
+
+}  // namespace vexlot::testing

@@ -1,0 +1,110 @@
+// The built programs run for real, as a board runs them: a child process
+// with its standard input and output on a pseudo-terminal (or pipes), and
+// the caller at the other end, rendered by libvterm.  Shared by the process
+// tests.
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "support/pseudo_terminal.h"
+#include "support/vterm_screen.h"
+
+namespace vexlot::testing {
+
+using Steady = std::chrono::steady_clock;
+
+// Waits for what should come at once; the first screen also waits out the
+// RIP probe, which no answer ends early.
+inline constexpr std::chrono::seconds kPatience{5};
+
+// The lines joined, each ended by `end`.
+std::string lines(const std::vector<std::string>& each, std::string_view end = "\r\n");
+// A text's lines, without their CR LF or LF.
+std::vector<std::string> splitLines(const std::string& text);
+
+// The DOOR.SYS a board writes in the node's folder for this caller: the
+// 52-line form with bare LF line ends, as Synchronet writes it for a native
+// door, with `port` on line 1.  The door writes it back with CR LF.
+std::string boardDoorSys(std::string_view port = "COM1:");
+
+// The paths of the built programs.
+std::string vexlotProgram();
+std::string vexcfgProgram();
+
+// A board's node folder and the game folder beside it, under `root`: the
+// shipped screens in the game folder and a node1.cfg there whose drop file
+// is node1/DOOR.SYS, bulletins topten.ans and topten.txt in the game folder.
+struct BoardFolders {
+  std::filesystem::path node, game;
+};
+BoardFolders makeBoardFolders(const std::filesystem::path& root);
+
+// A program of the build, started with its standard input and output where
+// the test says; killed if the test ends before it does.
+class Child {
+ public:
+  ~Child();
+  Child() = default;
+  Child(const Child&) = delete;
+  Child& operator=(const Child&) = delete;
+
+  // `terminal`: the pseudo-terminal that becomes the program's controlling
+  // terminal and its standard input and output; -1 for `inFd`/`outFd`.
+  // `beforeExec` runs in the child just before the program starts (to set a
+  // resource limit, say).
+  void start(const std::string& program, const std::vector<std::string>& args,
+             const std::filesystem::path& cwd, int terminal, int inFd, int outFd,
+             const std::filesystem::path& errFile,
+             const std::function<void()>& beforeExec = nullptr);
+
+  // The exit status once the program has ended (128 + the signal when a
+  // signal ended it), polling until `deadline`; nothing if it is still
+  // running then.  `meanwhile` runs between polls.
+  std::optional<int> wait(Steady::time_point deadline, const std::function<void()>& meanwhile);
+
+  pid_t pid() const { return pid_; }
+  void signal(int sig) const;
+
+ private:
+  pid_t pid_ = -1;
+};
+
+// The caller's end of the line: what the door sends is rendered, and the
+// terminal's answer to the cursor-position request is sent back as a
+// terminal of 24 rows would send it.
+class Caller {
+ public:
+  explicit Caller(quorel::testing::PseudoTerminal& pty) : pty_(pty) {}
+
+  // Reads what has come (up to a short quiet spell) into the screen.
+  void pump();
+  // Pumps until `shown` holds for the screen, at most `patience`.
+  bool waitFor(const std::function<bool(const quorel::testing::VtermScreen&)>& shown,
+               std::chrono::milliseconds patience = kPatience);
+  void type(std::string_view keys) { pty_.type(keys); }
+
+  const quorel::testing::VtermScreen& screen() const { return screen_; }
+  const std::string& stream() const { return stream_; }
+  // The screen as text, for a failure message.
+  std::string dump() const;
+
+ private:
+  quorel::testing::PseudoTerminal& pty_;
+  quorel::testing::VtermScreen screen_{25, 80};
+  std::string stream_;
+  size_t probed_ = 0;
+};
+
+bool rowHas(const quorel::testing::VtermScreen& s, int row, std::string_view text);
+// The characters from `col` up to the next blank.
+std::string fieldAt(const quorel::testing::VtermScreen& s, int row, int col);
+
+}  // namespace vexlot::testing
