@@ -7,6 +7,11 @@ void Door::checkCarrierEvent() {
   if (carrierEventOn_ && session.localMode.value == 0 && link().carrierEvent()) CARRLOST();
 }
 
+bool Door::lineDropped() {
+  if (hasCaller()) return link().COMNOCARR();
+  return false;
+}
+
 void Door::CARRLOST() {
   if (session.exitOnCarrierLoss != 0) {
     if (mirrorsLocally()) {

@@ -137,6 +137,9 @@ class Door {
   void setCarrierEvent(bool on) { carrierEventOn_ = on; }
   bool carrierEventOn() const { return carrierEventOn_; }
   void checkCarrierEvent();
+  // The caller's carrier is gone; in local play, the sysop's terminal has
+  // gone or SIGHUP or SIGTERM has come.  Once noticed, the visit is cut.
+  bool lineDropped();
   void accountTime();
 
   // Text files and screens.  SHOWFILE trims the blanks off the caller's

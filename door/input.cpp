@@ -74,7 +74,7 @@ void Door::GETINPUT(const Input& how) {
       statusRefreshDone_ = false;
     }
 
-    if (session.localMode.value == 0 && link().COMNOCARR()) CARRLOST();
+    if (lineDropped()) CARRLOST();
 
     uint8_t remote = 0;
     if (session.localMode.value == 0) {
