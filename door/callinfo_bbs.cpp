@@ -144,7 +144,7 @@ void Door::RDCALLIN() {
     CHKDROP(session.dropFilePath, kCallinfoReadTag);
     readCallinfoLines(splitLines(readWholeFile(session.dropFilePath, kCallinfoReadTag)), session);
   } catch (const RunError& error) {
-    ERRTEXT(error.location(), error.number());
+    ERRTEXT(error);
   }
 }
 
@@ -152,7 +152,7 @@ void Door::WRCALLIN() {
   try {
     replaceFile(session.dropFilePath, callinfoText(session), kCallinfoWriteTag);
   } catch (const RunError& error) {
-    ERRTEXT(error.location(), error.number());
+    ERRTEXT(error);
   }
 }
 

@@ -1,15 +1,20 @@
 // What the door does when the caller's carrier is lost.
 #include "door/door.h"
+#include "door/platform/hangup_signals.h"
 
 namespace quorel {
 
 void Door::checkCarrierEvent() {
-  if (carrierEventOn_ && session.localMode.value == 0 && link().carrierEvent()) CARRLOST();
+  if (!carrierEventOn_) return;
+  if (hasCaller() ? link().carrierEvent() : lineDropped()) CARRLOST();
 }
 
 bool Door::lineDropped() {
   if (hasCaller()) return link().COMNOCARR();
-  return false;
+  // Local play has no carrier, but it is cut all the same when the sysop's
+  // terminal goes or SIGHUP or SIGTERM comes; noticed once, like a carrier.
+  if (session.carrierLost.value == 1) return false;
+  return hangupSignalled() || (keyboard_ != nullptr && keyboard_->ended());
 }
 
 void Door::CARRLOST() {

@@ -56,7 +56,7 @@ void Door::RDCHAIN() {
     CHKDROP(session.dropFilePath, kChainReadTag);
     readChainLines(splitLines(readWholeFile(session.dropFilePath, kChainReadTag)), session);
   } catch (const RunError& error) {
-    ERRTEXT(error.location(), error.number());
+    ERRTEXT(error);
   }
 }
 

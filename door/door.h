@@ -25,6 +25,7 @@ namespace quorel {
 // What start-up is given and what it leaves (door/door_init.h).
 struct StartupEnvironment;
 class ConfigurationFile;
+class RunError;
 
 // The switches of one DISPTEXT call, read at the call site:
 //   door.DISPTEXT("Bet?", {.fg = 14, .row = 17, .col = 25});
@@ -91,6 +92,10 @@ class Door {
   int16_t exitCode = 0;      // what the program returns to the board (SETERRLV)
   int16_t pendingError = 0;  // a run-time error trapped and handled; logged at exit
   int16_t pendingErrorLine = 0;
+  // Why ERRTEXT stopped the door, in words for the sysop ("error 53 at 30:
+  // cannot open ..."); the program prints it on standard error once the
+  // terminal is given back.  Empty when the door did not stop on an error.
+  std::string stopReason;
 
   Clock& clock() { return clock_; }
   LocalScreen& screen() { return screen_; }
@@ -199,6 +204,8 @@ class Door {
   void WRITEBACK();
   // Shows a run-time error, logs it and ends the program; never returns.
   [[noreturn]] void ERRTEXT(int16_t location, int16_t number);
+  // The same for a caught error, whose text is kept as the stop's reason.
+  [[noreturn]] void ERRTEXT(const RunError& error);
   void SETERRLV(int16_t code) { exitCode = static_cast<int16_t>(code & 0xff); }
 
   // Shows the local screen on the sysop's terminal, if there is one.

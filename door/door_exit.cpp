@@ -10,6 +10,7 @@
 #include "door/error_log.h"
 #include "door/error_text.h"
 #include "door/platform/errors.h"
+#include "door/platform/hangup_signals.h"
 #include "door/text_values.h"
 
 namespace quorel {
@@ -156,10 +157,15 @@ void Door::DOOREXIT(std::string_view mode) {
                      kExitLocation);
     if (hasCaller()) link().COMCLOSE();
   } catch (const RunError& error) {
-    ERRTEXT(error.location(), error.number());
+    ERRTEXT(error);
   }
   presentLocal();
   throw ProgramEnd{exitCode};
+}
+
+void Door::ERRTEXT(const RunError& error) {
+  stopReason = error.what();
+  ERRTEXT(error.location(), error.number());
 }
 
 void Door::ERRTEXT(int16_t location, int16_t number) {
@@ -176,7 +182,7 @@ void Door::ERRTEXT(int16_t location, int16_t number) {
   // Two seconds for the sysop to read it, or less with a key.
   const LocalTime deadline = clock_.now() + std::chrono::seconds(2);
   const int keyFd = keyboard_ != nullptr ? keyboard_->pollFd() : -1;
-  while (readLocalKey().empty() && clock_.now() < deadline)
+  while (readLocalKey().empty() && clock_.now() < deadline && !hangupSignalled())
     waiter_->waitForInput(deadline, {-1, keyFd});
 
   try {

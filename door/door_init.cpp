@@ -7,6 +7,7 @@
 #include "door/attributes.h"
 #include "door/command_tail.h"
 #include "door/door.h"
+#include "door/door_sys.h"
 #include "door/drop_file_path.h"
 #include "door/platform/errors.h"
 #include "door/platform/files.h"
@@ -262,15 +263,23 @@ ConfigurationFile Door::DOORINIT(StartupEnvironment& env) {
       const size_t blank = session.userName.find(' ');
       if (blank != std::string::npos) session.firstName = session.userName.substr(0, blank);
     }
-    // Whatever the reader said, the speed text decides.
-    session.localMode.value = session.connectSpeed == "LOCAL" ? 1 : 0;
+    // Whatever the reader said, the speed text decides; but under /FD the
+    // caller is on standard input and output whatever the drop file says,
+    // and a board's local login (COM0:, speed LOCAL) is no exception.
+    const bool fossil = session.fossilMode.value == 1;
+    session.localMode.value = session.connectSpeed == "LOCAL" && !fossil ? 1 : 0;
+    // The door opens the serial port itself only when it can tell which.
+    if (!fossil && session.dropKind == DropKind::kDoorSys && !namesAPort(session.comPortText))
+      throw RunError(kDeviceUnavailable, kDoorSysReadTag,
+                     "line 1 of " + session.dropFilePath + " is \"" +
+                         session.comPortText.substr(0, 40) +
+                         "\", which names no serial port (COM0: for a local call, COM1: ...)");
 
     STATLINE();
     cursorRow = static_cast<int16_t>(screen().cursorRow());
     cursorCol = static_cast<int16_t>(screen().cursorCol());
 
     if (session.localMode.value == 0) {
-      const bool fossil = session.fossilMode.value == 1;
       if (!env.makeLink) throw RunError(kDeviceUnavailable, kCallerLineTag, "no caller's line");
       env.link = env.makeLink(fossil ? LineMode::kFossil : LineMode::kUart, session.comPort);
       attachLink(*env.link);
@@ -280,12 +289,15 @@ ConfigurationFile Door::DOORINIT(StartupEnvironment& env) {
       } else {
         link().COMOPEN();
       }
-      setCarrierEvent(true);
     }
+    // From here a hang-up ends the visit; in local play too (the sysop's
+    // terminal closing, SIGHUP or SIGTERM).
+    setCarrierEvent(true);
     return config;
   } catch (const RunError& error) {
     screen().clearWindow();
-    ERRTEXT(error.location() != 0 ? error.location() : kCallerLineTag, error.number());
+    ERRTEXT(RunError(error.number(), error.location() != 0 ? error.location() : kCallerLineTag,
+                     error.detail()));
   }
 }
 

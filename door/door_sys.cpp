@@ -112,6 +112,19 @@ int16_t portOfText(std::string_view portText) {
   return port >= 1 && port <= 15 ? port : int16_t{0};
 }
 
+bool namesAPort(std::string_view portText) {
+  const std::string_view number = part(portText, 3, std::string_view::npos);
+  size_t digits = 0;
+  int32_t value = 0;
+  for (; digits < number.size() && number[digits] >= '0' && number[digits] <= '9'; ++digits) {
+    value = value * 10 + (number[digits] - '0');
+    if (value > 32767) return false;
+  }
+  // Only a colon may follow, as most boards write it.
+  const std::string_view rest = number.substr(digits);
+  return digits > 0 && (rest.empty() || rest == ":");
+}
+
 int16_t logonMinuteOf(std::string_view logonTime) {
   const double hours = numericValue(part(logonTime, 0, 2));
   const double minutes = numericValue(lastTwo(logonTime));
@@ -225,7 +238,9 @@ std::string doorSysText(const CallerSession& session) {
         text += yesNoForm((session.*row.flag).isYes());
         break;
       case Use::kDate:
-        text += session.lastDateOn;
+        // The door never changes the last call; the board's own form (its
+        // separators, a "Never.") goes back as it came.
+        text += asRead;
         break;
       case Use::kMinutes:
         text += numberForm(session.minutesRemaining);
@@ -258,7 +273,7 @@ void Door::RDDOOR() {
       session.logonMinute = logonMinuteOf(session.logonTime);
     }
   } catch (const RunError& error) {
-    ERRTEXT(error.location(), error.number());
+    ERRTEXT(error);
   }
 }
 
@@ -268,7 +283,7 @@ void Door::WRDOOR() {
     // letter case, whole or not at all.
     replaceFile(session.dropFilePath, doorSysText(session), kDoorSysWriteTag);
   } catch (const RunError& error) {
-    ERRTEXT(error.location(), error.number());
+    ERRTEXT(error);
   }
 }
 

@@ -22,6 +22,13 @@ inline constexpr int16_t kDoorSysWriteTag = 31;
 // local call.
 int16_t portOfText(std::string_view portText);
 
+// Whether a port text names a port at all: digits after its first three
+// characters, a number that fits a port field ("COM0:", "COM1", "COM16:"
+// do; "COMX:", "COM99999999:" and an empty line do not).  The serial line
+// needs one; under /FD the caller is on standard input and output whatever
+// line 1 says.
+bool namesAPort(std::string_view portText);
+
 // Minute of the day of a logon time: its first two characters as hours,
 // its last two as minutes ("09:07" gives 547).
 int16_t logonMinuteOf(std::string_view logonTime);

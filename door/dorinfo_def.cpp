@@ -88,7 +88,7 @@ void Door::RDDORINF() {
     readDorinfoLines(splitLines(readWholeFile(session.dropFilePath, kDorinfoReadTag)),
                      session.dropFilePath, clock().now(), session);
   } catch (const RunError& error) {
-    ERRTEXT(error.location(), error.number());
+    ERRTEXT(error);
   }
 }
 
@@ -96,7 +96,7 @@ void Door::WRDORINF() {
   try {
     replaceFile(session.dropFilePath, dorinfoText(session), kDorinfoWriteTag);
   } catch (const RunError& error) {
-    ERRTEXT(error.location(), error.number());
+    ERRTEXT(error);
   }
 }
 

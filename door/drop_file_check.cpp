@@ -3,6 +3,7 @@
 
 #include "door/door.h"
 #include "door/platform/errors.h"
+#include "door/platform/hangup_signals.h"
 
 namespace quorel {
 
@@ -13,8 +14,9 @@ void Door::CHKDROP(std::string_view path, int16_t tag) {
   localText(19, 20, "Error reading System File!!", 12, 0);
   // Four seconds for the sysop to read it, or less with a key.
   const LocalTime deadline = clock_.now() + std::chrono::seconds(4);
-  while (clock_.now() < deadline && readLocalKey().empty()) waitForInput(deadline);
-  ERRTEXT(tag, kFileNotFound);
+  while (clock_.now() < deadline && readLocalKey().empty() && !hangupSignalled())
+    waitForInput(deadline);
+  ERRTEXT(RunError(kFileNotFound, tag, "the drop file " + std::string(path) + " is not there"));
 }
 
 }  // namespace quorel

@@ -91,7 +91,7 @@ void Door::RDGTUSER() {
         splitLines(readWholeFile(session.dropFilePath, kGtuserReadTag));
     readGtuserLine(lines.empty() ? std::string_view{} : lines[0], clock().now(), session);
   } catch (const RunError& error) {
-    ERRTEXT(error.location(), error.number());
+    ERRTEXT(error);
   }
 }
 

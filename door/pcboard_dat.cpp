@@ -30,7 +30,7 @@ void Door::RDPCBDAT() {
                                             session.dropKind, session.dropFilePath);
     readPcboardDatLines(splitLines(readWholeFile(path, kPcboardDatReadTag)), session);
   } catch (const RunError& error) {
-    ERRTEXT(error.location(), error.number());
+    ERRTEXT(error);
   }
 }
 

@@ -131,7 +131,7 @@ void Door::RDPCBSYS() {
         readUsersFile(session.kept.usersFilePath, session.userRecord, kPcboardSysReadTag),
         DropKind::kPcboardSys, session);
   } catch (const RunError& error) {
-    ERRTEXT(error.location(), error.number());
+    ERRTEXT(error);
   }
 }
 
@@ -148,7 +148,7 @@ void Door::WRPCBSYS() {
     appendToFile(callerLogPath(session.kept.callerLogPath, session.nodeNumber),
                  callerLogEntries(session, clock().now()), kCallerLogTag);
   } catch (const RunError& error) {
-    ERRTEXT(error.location(), error.number());
+    ERRTEXT(error);
   }
 }
 

@@ -261,7 +261,7 @@ void Door::RDUSERS() {
           readFileRange(session.dropFilePath, 0, usersSysLengthOf(version), kUsersSysReadTag);
     readUsersSysRecord(usersSys, session);
   } catch (const RunError& error) {
-    ERRTEXT(error.location(), error.number());
+    ERRTEXT(error);
   }
 }
 
@@ -283,7 +283,7 @@ void Door::WRUSERS() {
     writeFileRange(session.dropFilePath, 0, usersSysRecordUpdated(session, goodbyeMode != 0, now),
                    kUsersSysWriteTag);
   } catch (const RunError& error) {
-    ERRTEXT(error.location(), error.number());
+    ERRTEXT(error);
   }
 }
 

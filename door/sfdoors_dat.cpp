@@ -103,7 +103,7 @@ void Door::RDSFDOOR() {
     readSfdoorsLines(splitLines(readWholeFile(session.dropFilePath, kSfdoorsReadTag)),
                      clock().now(), session);
   } catch (const RunError& error) {
-    ERRTEXT(error.location(), error.number());
+    ERRTEXT(error);
   }
 }
 
@@ -111,7 +111,7 @@ void Door::WRSFDOOR() {
   try {
     replaceFile(session.dropFilePath, sfdoorsText(session), kSfdoorsWriteTag);
   } catch (const RunError& error) {
-    ERRTEXT(error.location(), error.number());
+    ERRTEXT(error);
   }
 }
 

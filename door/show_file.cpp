@@ -67,7 +67,7 @@ void Door::SHOWFILE(std::string& name, int16_t pause, int16_t clear) {
   } catch (const RunError& error) {
     // The door's main handler clears the local screen before it reports.
     screen_.clearAll();
-    ERRTEXT(error.location(), error.number());
+    ERRTEXT(error);
   }
   // A DOS text file ends at character 26; screen files keep their SAUCE
   // record (title, artist) after it, which no caller should see.

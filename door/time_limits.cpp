@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "door/door.h"
+#include "door/platform/hangup_signals.h"
 
 namespace quorel {
 
@@ -18,7 +19,9 @@ void Door::WAITSECS(int16_t units) {
   const LocalTime midnight = std::chrono::floor<std::chrono::days>(now);
   const LocalTime deadline = afterTicks(midnight, int64_t{timerTicks(now)} + 18 * int64_t{units});
   presentLocal();
-  while (clock_.now() < deadline) clock_.sleepUntil(deadline);
+  // A hang-up cuts the pause short: the door leaves at once, not after it.
+  while (clock_.now() < deadline && !hangupSignalled() && !(carrierEventOn_ && lineDropped()))
+    clock_.sleepUntil(deadline);
   checkCarrierEvent();
 }
 

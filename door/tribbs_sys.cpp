@@ -25,7 +25,10 @@ void readTribbsLines(const std::vector<std::string>& lines, LocalTime now, Calle
   session.password = line(3);
   session.securityLevel = int32Of(line(4));
   session.expertMode = trimBlanks(line(5));
-  session.ansiMode.set(trimBlanks(line(6)) == "Y");
+  // Line 6 says the caller has ANSI, which on TriBBS means ANSI colour.
+  const bool ansi = trimBlanks(line(6)) == "Y";
+  session.ansiMode.set(ansi);
+  session.colorMode.set(ansi);
   session.minutesLeft = int16Of(line(7));
   session.homePhone = line(8);
   session.city = line(9);
@@ -81,7 +84,7 @@ void Door::RDTRIBBS() {
     readTribbsLines(splitLines(readWholeFile(session.dropFilePath, kTribbsReadTag)), clock().now(),
                     session);
   } catch (const RunError& error) {
-    ERRTEXT(error.location(), error.number());
+    ERRTEXT(error);
   }
 }
 
@@ -89,7 +92,7 @@ void Door::WRTRIBBS() {
   try {
     replaceFile(session.dropFilePath, tribbsText(session), kTribbsWriteTag);
   } catch (const RunError& error) {
-    ERRTEXT(error.location(), error.number());
+    ERRTEXT(error);
   }
 }
 

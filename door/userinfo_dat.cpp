@@ -67,7 +67,7 @@ void Door::RDUSRINF() {
     CHKDROP(session.dropFilePath, kUserinfoReadTag);
     readUserinfoLines(splitLines(readWholeFile(session.dropFilePath, kUserinfoReadTag)), session);
   } catch (const RunError& error) {
-    ERRTEXT(error.location(), error.number());
+    ERRTEXT(error);
   }
 }
 
@@ -75,7 +75,7 @@ void Door::WRUSRINF() {
   try {
     replaceFile(session.dropFilePath, userinfoText(session), kUserinfoWriteTag);
   } catch (const RunError& error) {
-    ERRTEXT(error.location(), error.number());
+    ERRTEXT(error);
   }
 }
 

@@ -55,6 +55,9 @@ int run(int argc, char** argv) {
     vexlot::GAMEMAIN(game, tail, environment);
   } catch (const quorel::ProgramEnd& end) {
     if (terminal) terminal->restore();
+    // The sysop's screen is gone with the terminal (and under /FD there is
+    // none): the reason goes where a board keeps its doors' messages.
+    if (!door.stopReason.empty()) std::fprintf(stderr, "vexlot: %s\n", door.stopReason.c_str());
     return end.exitCode;
   }
 }

@@ -235,11 +235,14 @@ TEST(DoorInit, TheSpeedTextDecidesWhetherTheCallIsLocal) {
     int16_t localMode;
     std::string firstName;
   } cases[] = {
-      {"COM0: is local even through the board's driver",
+      // A board's local login: the person is on standard I/O all the same.
+      {"COM0: through the board's driver is the caller on standard I/O",
        {{1, "COM0:"}},
        "node1.cfg /FD",
-       1,
+       0,
        "Jane"},
+      {"so is a port that is no port", {{1, "COMX:"}}, "node1.cfg /FD", 0, "Jane"},
+      {"COM0: on the serial line is local", {{1, "COM0:"}}, "node1.cfg", 1, "Jane"},
       {"COM16 is local", {{1, "COM16"}}, "node1.cfg", 1, "Jane"},
       {"a port and a speed make a remote call", {{1, "COM2"}}, "node1.cfg", 0, "Jane"},
       {"a one-word name leaves the first name empty", {{10, "Cher"}}, "node1.cfg", 0, ""},
@@ -473,23 +476,31 @@ TEST(DoorInit, FailuresOnTheWayAreReportedAsErrors) {
     std::function<void(StartupFixture&)> setUp;
     const char* text;
     const char* logged;
+    const char* reason;  // in the words the sysop gets on standard error
   } cases[] = {
       {"no configuration file", [](StartupFixture&) {}, "File not found",
-       "ERROR #  53  in Line 10 "},
+       "ERROR #  53  in Line 10 ", "node1.cfg"},
       {"a configuration file of three lines",
        [](StartupFixture& f) {
          f.writeConfig("node1.cfg", {"DOOR.SYS", "BBS", "Ada"});
        },
-       "Input Past End", "ERROR #  62  in Line 10 "},
+       "Input Past End", "ERROR #  62  in Line 10 ", "error 62"},
       {"no drop file", [](StartupFixture& f) { f.writeConfig("node1.cfg", configFor("DOOR.SYS")); },
-       "File not found", "ERROR #  53  in Line 30 "},
+       "File not found", "ERROR #  53  in Line 30 ", "the drop file DOOR.SYS is not there"},
       {"a serial device that cannot be opened",
        [](StartupFixture& f) {
          f.copyDropFile("enigma-bbs-generated/DOOR.SYS", "DOOR.SYS");
          f.writeConfig("node1.cfg", configFor("DOOR.SYS"));
          f.refuseDevice = true;
        },
-       "Device unavailable", "ERROR #  68  in Line 11 "},
+       "Device unavailable", "ERROR #  68  in Line 11 ", "/dev/ttyS0"},
+      // Without /FD the door opens the port itself, so line 1 must name one.
+      {"a DOOR.SYS whose port is no port",
+       [](StartupFixture& f) {
+         f.writeConfig("DOOR.SYS", {"COMX:", "38400", "8", "1", "38400"});
+         f.writeConfig("node1.cfg", configFor("DOOR.SYS"));
+       },
+       "Device unavailable", "ERROR #  68  in Line 30 ", "line 1 of DOOR.SYS is \"COMX:\""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -498,6 +509,8 @@ TEST(DoorInit, FailuresOnTheWayAreReportedAsErrors) {
     EXPECT_NE(f.start("node1.cfg"), std::nullopt);
     EXPECT_TRUE(f.showed(c.text));
     EXPECT_NE(f.errorLog().find(c.logged), std::string::npos) << f.errorLog();
+    EXPECT_NE(f.door.stopReason.find(c.reason), std::string::npos)
+        << "the reason for standard error: " << f.door.stopReason;
   }
 }
 

@@ -97,45 +97,37 @@ void expectFields(const Fields& got, const Fields& want) {
 struct RealFile {
   const char* name;
   Fields fields;
-  size_t writtenLines;     // 52, or 32 when line 33 is empty
-  const char* line17Back;  // the last call as the write-back gives it: MM-DD-YY
+  size_t writtenLines;  // 52, or 32 when line 33 is empty
 };
 
 const RealFile kRealFiles[] = {
     {"enigma-bbs-generated/DOOR.SYS",  // ENiGMA, CR LF
      {1, "57600", 1, "Jane Q Caller", "Springfield, IL", 30, 42, "12-22-26", 256, -1, 0, "JaneQ", 1,
       "09:07", 547, 1024},
-     52,
-     "12-22-26"},
+     52},
     {"demoscene/DOOR.SYS",  // Mystic, LF only
      {1, "38400", 1, "Dexter Cellfish", "Hokksund", 255, 150, "03-19-26", 999, -1, 1, "dexter", 1,
       "00:00", 0, 289},
-     52,
-     "03-19-26"},
+     52},
     {"OpenOLMS/DOOR.SYS.lf-from-index",  // RemoteAccess, a local call on COM0:
      {0, "LOCAL", 1, "Pete Rocca", "London             ON CAN", 65535, 5455, "03-30-95", 599, -1, 0,
       "a", 1, "14:45", 885, 11932},
-     52,
-     "03-30-95"},
+     52},
     {"cycon-odyssey/DOOR.SYS",  // a door author's sample, "4:59 pm"
      {0, "LOCAL", 2, "CORPORAL CLEGG", "Media, PA", 255, 2060, "11-23-94", 32756, -1, 1,
       "Corporal Clegg", 0, "4:59 pm", 240, 178230},
-     52,
-     "11-23-94"},
+     52},
     {"roo/DOOR.SYS",  // 31 lines, "COM4" without a colon, LF only
      {4, "19200", 1, "Frank Boyd", "Lsiefj", 9, 1, "08-13-95", 998, -1, 1, "", 0, "", 0, 0},
-     32,
-     "08-13-95"},
+     32},
     {"EDandD/DOOR.SYS",  // 31 lines, an empty line 32 and 33, then comments
      {0, "LOCAL", 1, "John Stephenson", "Kingston, Ont", 100, 14, "01-01-90", 1440, -1, 1,
       ";       that of course is not my password!)", 0, "", 0, 0},
-     32,
-     "01-01-90"},
+     32},
     {"space-ace/DOOR.SYS",  // 55 lines with mixed line ends
      {0, "LOCAL", 1, "BEAN ZILLA", "BBS Archives", 99, 2630, "01-01-71", 452, -1, 0, "Sysop", 0,
       "N", 0, 0},
-     32,
-     "01-01-71"},
+     32},
 };
 
 TEST(DoorSysRead, EveryRealFileReadsIntoItsFields) {
@@ -209,6 +201,21 @@ TEST(DoorSysRead, ThePortTextSaysWhetherTheCallIsLocal) {
     readDoorSysLines(fullDoorSys({{1, c.line1}, {2, "33600"}}), s);
     EXPECT_EQ(s.comPort, c.comPort);
     EXPECT_EQ(s.connectSpeed, c.local ? "LOCAL" : "33600");
+  }
+}
+
+TEST(DoorSysRead, OnlyDigitsThatFitNameAPort) {
+  const struct {
+    const char* line1;
+    bool port;
+  } cases[] = {
+      {"COM1:", true},         {"COM1", true},   {"COM0:", true},  {"COM16", true},
+      {"COM32767:", true},     {"COMX:", false}, {"", false},      {"COM", false},
+      {"COM99999999:", false}, {"COM:", false},  {"COM1:x", false}, {"COM-1", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line1);
+    EXPECT_EQ(namesAPort(c.line1), c.port);
   }
 }
 
@@ -290,7 +297,6 @@ TEST(DoorSysWriteBack, AfterTenMinutesOf45OnlyTheTimeLeftHasChanged) {
     std::vector<std::string> expected = lines;
     expected.resize(file.writtenLines);
     expected[18] = "35";
-    expected[16] = file.line17Back;
     ASSERT_EQ(written.size(), expected.size());
     for (size_t i = 0; i < expected.size(); ++i)
       EXPECT_EQ(written[i], expected[i]) << "line " << i + 1;
@@ -325,6 +331,17 @@ TEST(DoorSysWriteBack, AShortFileStaysShort) {
     if (c.written == 32 && c.tail.empty()) {
       EXPECT_EQ(written[31], "") << "an empty birth date";
     }
+  }
+}
+
+TEST(DoorSysWriteBack, TheLastCallGoesBackAsTheBoardWroteIt) {
+  // Rebuilt from its characters 1-2, 4-5 and the last two, a date came back
+  // with dashes and a board's "Never." came back as "Ne-er-r.".
+  for (const char* line17 : {"12/25/26", "12-25-26", "Never.", "", "1/2/2026"}) {
+    SCOPED_TRACE(line17);
+    CallerSession s;
+    readDoorSysLines(fullDoorSys({{17, line17}}), s);
+    EXPECT_EQ(splitLines(doorSysText(s))[16], line17);
   }
 }
 

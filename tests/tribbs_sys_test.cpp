@@ -39,6 +39,19 @@ TEST(TribbsRead, LinesAsTheBoardWroteThem) {
   EXPECT_EQ(s.timesOn, 1);
 }
 
+TEST(TribbsRead, AnAnsiCallerGetsColourToo) {
+  // Without colour an ANSI caller of a TriBBS board saw the game in white.
+  for (const auto& [line6, yes] : {std::pair{" Y", -1}, std::pair{"N", 0}}) {
+    SCOPED_TRACE(line6);
+    std::vector<std::string> lines = fixture();
+    lines[5] = line6;
+    CallerSession s;
+    readTribbsLines(lines, kNow, s);
+    EXPECT_EQ(s.ansiMode.value, yes);
+    EXPECT_EQ(s.colorMode.value, yes);
+  }
+}
+
 TEST(TribbsRead, ZeroSpeedsAreALocalCall) {
   std::vector<std::string> lines = fixture();
   lines[12] = "0";

@@ -35,6 +35,10 @@ void installHangupSignals() {
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
   ::sigaction(SIGPIPE, &ignore, nullptr);
+  // Past a file-size limit (some boards and service managers set one) a
+  // write fails with EFBIG, which a save takes as a full disk and leaves the
+  // old file whole; the signal would end the door in the middle of it.
+  ::sigaction(SIGXFSZ, &ignore, nullptr);
 }
 
 bool hangupSignalsInstalled() {

@@ -11,7 +11,8 @@
 // a door asleep in poll(), nanosleep() or a write wakes at once.
 //
 // SIGPIPE is ignored: a write to a closed pipe or socket fails with EPIPE,
-// which the line takes as a lost carrier too.
+// which the line takes as a lost carrier too.  SIGXFSZ is ignored: a write
+// past a file-size limit fails with EFBIG, a full disk to the door.
 //
 // Install them once, at the start of main() and before a SysopTerminal is
 // opened: a terminal opened afterwards leaves SIGHUP and SIGTERM to them.

@@ -19,6 +19,9 @@ class SysopKeyboard {
   // start of a sequence), so that a wait wakes for it; nothing when no key
   // is held.
   virtual std::optional<std::chrono::microseconds> keyDecidedIn() const { return std::nullopt; }
+  // The terminal has gone: its input ended or failed (the window was closed,
+  // the sysop's connection dropped).  No key will ever come again.
+  virtual bool ended() const { return false; }
 };
 
 }  // namespace quorel

@@ -366,6 +366,11 @@ std::string SysopTerminal::readKey() {
   return decoder_.next(now);
 }
 
+bool SysopTerminal::ended() const {
+  const State& s = *state_;
+  return s.inputEnded || s.failed;
+}
+
 std::optional<std::chrono::microseconds> SysopTerminal::keyDecidedIn() const {
   const auto deadline = decoder_.deadline();
   if (!deadline) return std::nullopt;

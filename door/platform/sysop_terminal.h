@@ -65,6 +65,7 @@ class SysopTerminal final : public SysopDisplay, public SysopKeyboard {
   // nothing more once its input has ended (the terminal hung up).
   std::string readKey() override;
   std::optional<std::chrono::microseconds> keyDecidedIn() const override;
+  bool ended() const override;
 
   // The input descriptor while keys can come from it; -1 while the terminal
   // is given back or after its input ended, so that no wait on it wakes for

@@ -24,12 +24,10 @@ struct Visit : VisitFixture {
   const int startMinute;
   // Whole minutes on the clock since the door started.
   int minutesInDoor() { return quorel::secondOfDay(clock.now()) / 60 - startMinute; }
-  // DOOR.SYS as the board gets it back: as it wrote it, but for the last
-  // call's date (12/21/26) in the form the door keeps and the minutes left
-  // now.
+  // DOOR.SYS as the board gets it back: as it wrote it (the last call's
+  // date 12/21/26 too), but for the minutes left now.
   std::vector<std::string> doorSysHandedBack(int minutesLeft) const {
     std::vector<std::string> lines = doorSys;
-    lines[16] = "12-21-26";
     lines[18] = std::to_string(minutesLeft);
     return lines;
   }
