@@ -209,8 +209,8 @@ TEST(DoorSysRead, OnlyDigitsThatFitNameAPort) {
     const char* line1;
     bool port;
   } cases[] = {
-      {"COM1:", true},         {"COM1", true},   {"COM0:", true},  {"COM16", true},
-      {"COM32767:", true},     {"COMX:", false}, {"", false},      {"COM", false},
+      {"COM1:", true},         {"COM1", true},   {"COM0:", true},   {"COM16", true},
+      {"COM32767:", true},     {"COMX:", false}, {"", false},       {"COM", false},
       {"COM99999999:", false}, {"COM:", false},  {"COM1:x", false}, {"COM-1", false},
   };
   for (const auto& c : cases) {

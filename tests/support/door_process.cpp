@@ -36,8 +36,9 @@ std::vector<std::string> splitLines(const std::string& text) {
 }
 
 std::string boardDoorSys(std::string_view port) {
-  return std::string(port) + "\n38400\n8\n1\n38400\n"  // 1-5: port .. node .. locked speed
-         "Y\nY\nY\nY\n"                                 // 6-9
+  return std::string(port) +
+         "\n38400\n8\n1\n38400\n"  // 1-5: port .. node .. locked speed
+         "Y\nY\nY\nY\n"            // 6-9
          "Jane Caller\nSpringfield, IL\n555-555-0100\n555-555-0100\nSECRET\n"  // 10-14
          "20\n5\n12/19/25\n2700\n45\nGR\n24\nN\n"                // 15-22: minutes left on 19
          "ABCD\n0\n12/31/99\n7\nZ\n0\n0\n0\n999999\n01/01/80\n"  // 23-32

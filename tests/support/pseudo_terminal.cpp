@@ -23,7 +23,12 @@ PseudoTerminal::PseudoTerminal(int rows, int cols) {
 
 PseudoTerminal::~PseudoTerminal() {
   ::close(terminal_);
-  ::close(controller_);
+  if (controller_ >= 0) ::close(controller_);
+}
+
+void PseudoTerminal::closeOtherEnd() {
+  if (controller_ >= 0) ::close(controller_);
+  controller_ = -1;
 }
 
 termios PseudoTerminal::modes() const {
@@ -44,7 +49,7 @@ void PseudoTerminal::resize(int rows, int cols) {
 }
 
 void PseudoTerminal::type(std::string_view bytes) {
-  while (!bytes.empty()) {
+  while (!bytes.empty() && controller_ >= 0) {
     const ssize_t n = ::write(controller_, bytes.data(), bytes.size());
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return;
@@ -56,7 +61,7 @@ std::string PseudoTerminal::readUntil(std::string_view marker, std::chrono::mill
   using Clock = std::chrono::steady_clock;
   const auto deadline = Clock::now() + timeout;
   std::string got;
-  while (got.find(marker) == std::string::npos) {
+  while (controller_ >= 0 && got.find(marker) == std::string::npos) {
     const auto left =
         std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
     if (left <= 0) break;
@@ -74,7 +79,7 @@ std::string PseudoTerminal::readUntil(std::string_view marker, std::chrono::mill
 
 std::string PseudoTerminal::drain(std::chrono::milliseconds quiet) {
   std::string got;
-  for (;;) {
+  while (controller_ >= 0) {
     pollfd p{.fd = controller_, .events = POLLIN, .revents = 0};
     const int ready = ::poll(&p, 1, static_cast<int>(quiet.count()));
     if (ready < 0 && errno == EINTR) continue;
@@ -84,6 +89,7 @@ std::string PseudoTerminal::drain(std::chrono::milliseconds quiet) {
     if (n <= 0) return got;
     got.append(buf, static_cast<size_t>(n));
   }
+  return got;
 }
 
 bool sameModes(const termios& a, const termios& b) {

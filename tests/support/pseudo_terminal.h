@@ -36,6 +36,11 @@ class PseudoTerminal {
   // Everything written so far: reads until nothing more comes for `quiet`.
   std::string drain(std::chrono::milliseconds quiet = std::chrono::milliseconds(100));
 
+  // Closes the other end, as a terminal window closing or a telnet session
+  // ending does: the terminal's session gets SIGHUP, its reads fail.  Typing
+  // and reading do nothing after it.
+  void closeOtherEnd();
+
  private:
   int controller_ = -1;  // the other end: what a terminal emulator holds
   int terminal_ = -1;
