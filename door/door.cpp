@@ -30,6 +30,8 @@ void Door::waitForInput(LocalTime deadline) {
     if (const auto wait = keyboard_->keyDecidedIn())
       deadline = std::min(deadline, clock_.now() + *wait);
   }
+  // So is the rest of a key from the caller's terminal.
+  if (const auto held = callerKeys_.deadline()) deadline = std::min(deadline, *held);
   waiter_->waitForInput(deadline, {lineFd, keyFd});
 }
 

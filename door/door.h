@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "door/ansi_colour.h"
+#include "door/caller_keys.h"
 #include "door/caller_session.h"
 #include "door/platform/clock.h"
 #include "door/platform/input_waiter.h"
@@ -221,6 +222,8 @@ class Door {
   std::string readLocalKey() { return keyboard_ != nullptr ? keyboard_->readKey() : std::string{}; }
   // Sleeps until input may be waiting or `deadline` comes.
   void waitForInput(LocalTime deadline);
+  // The caller's next key, reading from the line as far as it takes.
+  std::optional<CallerKey> nextCallerKey();
   void lineRefresh();
   // Reads the probe's answer until `complete` says it is whole or the time
   // of `units` pauses has passed.
@@ -248,6 +251,7 @@ class Door {
   bool carrierEventOn_ = true;
   bool statusRefreshDone_ = false;
   bool lastRemoteWasCr_ = false;
+  CallerKeys callerKeys_;
 };
 
 }  // namespace quorel

@@ -24,7 +24,24 @@ bool isTypeable(uint8_t ch) {
   return ch > 31 && ch < 127;
 }
 
+// What a one-key prompt returns for a function key or Escape from the
+// caller: no answer of the game's (Y, Q, E, P ...) and no time-out's "-1".
+constexpr const char* kFunctionKeyAnswer = "\x1b";
+
 }  // namespace
+
+std::optional<CallerKey> Door::nextCallerKey() {
+  const LocalTime now = clock_.now();
+  for (;;) {
+    if (auto key = callerKeys_.next(now)) return key;
+    const uint8_t byte = link().COMREAD();
+    // Nothing waits, or a NUL came, which is no key (the rest of a CR NUL).
+    if (byte == 0) return std::nullopt;
+    // Through the BBS's driver a '*' from the caller is no key.
+    if (session.fossilMode.value == 1 && byte == '*') continue;
+    callerKeys_.take(byte, now);
+  }
+}
 
 int16_t Door::KEYCODE(std::string_view key) {
   const auto first = key.size() > 0 ? static_cast<uint8_t>(key[0]) : 0;
@@ -77,10 +94,11 @@ void Door::GETINPUT(const Input& how) {
     if (lineDropped()) CARRLOST();
 
     uint8_t remote = 0;
+    bool remoteFunctionKey = false;  // an arrow, Home, End, F-key or Escape
     if (session.localMode.value == 0) {
-      remote = link().COMREAD();
-      if (session.fossilMode.value == 1 && remote == '*') remote = 0;
-      if (remote != 0) {
+      if (const auto key = nextCallerKey()) {
+        remoteFunctionKey = key->function;
+        remote = key->byte;
         // A line feed that follows a carriage return is the rest of one
         // Enter; a lone one is an Enter of its own.
         const bool afterCr = lastRemoteWasCr_;
@@ -148,6 +166,13 @@ void Door::GETINPUT(const Input& how) {
         }
       }
       noMarkup = 0;
+    } else if (remoteFunctionKey) {
+      session.lastKeySecond = SECSNOW();
+      // A one-key prompt takes it as its key; a field types nothing for it.
+      if (how.maxLength == 1 && how.autoReturn == 1) {
+        inputLine = kFunctionKeyAnswer;
+        done = true;
+      }
     }
 
     if (!local.empty()) {
@@ -172,7 +197,7 @@ void Door::GETINPUT(const Input& how) {
     }
 
     // Sleep only when nothing came in this pass; otherwise more may wait.
-    if (remote == 0 && local.empty() && !(hasCaller() && link().COMREADY())) {
+    if (remote == 0 && !remoteFunctionKey && local.empty() && !(hasCaller() && link().COMREADY())) {
       // The loop's checks count whole seconds: wake for the next one.
       waitForInput(std::chrono::floor<std::chrono::seconds>(clock_.now()) +
                    std::chrono::seconds(1));
@@ -240,7 +265,10 @@ void Door::PAUSEEX() {
 }
 
 void Door::FLUSHIN(int16_t which) {
-  if (which != 2) link().COMPURGE();
+  if (which != 2) {
+    link().COMPURGE();
+    callerKeys_.clear();
+  }
   if (which != 1) KBFLUSH();
 }
 

@@ -1,11 +1,8 @@
 // Arbitrary bytes from the sysop's terminal through the key decoder, cut
-// into reads at arbitrary times.  The input is a series of chunks, each a
-// header byte and up to 15 bytes: the header's low four bits are the chunk's
-// length, its high four bits the time since the last read in 10 ms steps
-// (0 to 150 ms, either side of the wait for an escape sequence).  Checks:
-// every key is one character or character 0 and a scan code; no more keys
-// than bytes; nothing is held for ever; and reads that come within the wait
-// give the same keys as all the bytes read at once.
+// into reads at arbitrary times (timed_reads.h).  Checks: every key is one
+// character or character 0 and a scan code; no more keys than bytes;
+// nothing is held for ever; and reads that come within the wait give the
+// same keys as all the bytes read at once.
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -16,6 +13,7 @@
 #include <vector>
 
 #include "door/platform/key_decoder.h"
+#include "timed_reads.h"
 
 namespace {
 
@@ -28,11 +26,6 @@ void require(bool ok, const char* what) {
   std::abort();
 }
 
-struct Chunk {
-  milliseconds gap;
-  std::string_view bytes;
-};
-
 void drainInto(std::vector<std::string>& keys, KeyDecoder& d, KeyDecoder::Time now) {
   for (std::string key = d.next(now); !key.empty(); key = d.next(now)) {
     require(key.size() == 1 || (key.size() == 2 && key[0] == '\0'), "a key of the wrong shape");
@@ -43,7 +36,7 @@ void drainInto(std::vector<std::string>& keys, KeyDecoder& d, KeyDecoder::Time n
 // The keys of the chunks read their gaps apart (cut to less than the wait
 // when `withinWait`), looked for half-way through each gap too; then
 // everything decided.
-std::vector<std::string> decode(const std::vector<Chunk>& chunks, bool withinWait) {
+std::vector<std::string> decode(const std::vector<fuzzcheck::TimedRead>& chunks, bool withinWait) {
   KeyDecoder d;
   std::vector<std::string> keys;
   auto now = KeyDecoder::Time{} + std::chrono::hours(1);
@@ -72,15 +65,7 @@ std::vector<std::string> decode(const std::vector<Chunk>& chunks, bool withinWai
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > 4096) return 0;
   const std::string_view input(reinterpret_cast<const char*>(data), size);
-  std::vector<Chunk> chunks;
-  std::string all;
-  for (size_t at = 0; at < input.size();) {
-    const auto header = static_cast<uint8_t>(input[at++]);
-    const size_t length = std::min<size_t>(header & 0x0F, input.size() - at);
-    chunks.push_back({milliseconds(10 * (header >> 4)), input.substr(at, length)});
-    all += input.substr(at, length);
-    at += length;
-  }
+  const auto [chunks, all] = fuzzcheck::timedReads(input);
 
   decode(chunks, false);
   const std::vector<std::string> close = decode(chunks, true);
