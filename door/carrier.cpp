@@ -18,6 +18,10 @@ bool Door::lineDropped() {
 }
 
 void Door::CARRLOST() {
+  // Once a visit: the exit it starts writes to the screens, and every write
+  // looks at the line again, which in local play stays cut.
+  if (carrierLostHandled_) return;
+  carrierLostHandled_ = true;
   if (session.exitOnCarrierLoss != 0) {
     if (mirrorsLocally()) {
       CLRSCR(0);

@@ -249,6 +249,7 @@ class Door {
   ClockWaiter clockWaiter_;
   InputWaiter* waiter_;
   bool carrierEventOn_ = true;
+  bool carrierLostHandled_ = false;
   bool statusRefreshDone_ = false;
   bool lastRemoteWasCr_ = false;
   CallerKeys callerKeys_;

@@ -315,6 +315,41 @@ TEST(Getinput, LostCarrier) {
   }
 }
 
+TEST(Getinput, LocalPlayEndsWhenTheSysopsTerminalGoes) {
+  {
+    SCOPED_TRACE("the game goes on to save, at once");
+    DoorFixture f;
+    f.local();
+    f.door.session.exitOnCarrierLoss = 0;
+    f.keyboard.close();
+    const LocalTime start = f.clock.now();
+    f.door.GETINPUT({.echo = 1});
+    EXPECT_LT(f.secondsSince(start), 1.0) << "no second's sleep first";
+    EXPECT_EQ(f.door.session.carrierLost.value, 1);
+    f.door.GETINPUT({});
+    EXPECT_EQ(f.door.session.carrierLost.value, 1) << "noticed once; later prompts return";
+  }
+  {
+    SCOPED_TRACE("before the game has started, the door ends");
+    DoorFixture f;
+    f.local();
+    f.door.session.exitOnCarrierLoss = 1;
+    f.keyboard.close();
+    EXPECT_THROW(f.door.GETINPUT({}), ProgramEnd);
+  }
+  {
+    SCOPED_TRACE("a pause is cut short");
+    DoorFixture f;
+    f.local();
+    f.door.session.exitOnCarrierLoss = 0;
+    f.keyboard.close();
+    const LocalTime start = f.clock.now();
+    f.door.WAITSECS(3);
+    EXPECT_EQ(f.secondsSince(start), 0.0);
+    EXPECT_EQ(f.door.session.carrierLost.value, 1);
+  }
+}
+
 TEST(Getinput, AHeldEscapeEndsTheChatWithoutWaitingForTheNextSecond) {
   // The sysop's terminal holds a lone Escape a moment, in case more of a
   // key's sequence follows; the input loop must wake for it.

@@ -27,9 +27,13 @@ class FakeKeyboard final : public SysopKeyboard {
   }
   void press(std::string key) { keys_.push_back(std::move(key)); }
   bool empty() const { return keys_.empty(); }
+  // The terminal goes away: its window closed, its input ended.
+  void close() { closed_ = true; }
+  bool ended() const override { return closed_; }
 
  private:
   std::deque<std::string> keys_;
+  bool closed_ = false;
 };
 
 class ScriptedCaller final : public InputWaiter {
