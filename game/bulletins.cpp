@@ -7,7 +7,7 @@
 #include "door/platform/files.h"
 #include "game/fill_blanks.h"
 #include "game/game.h"
-#include "game/player_file.h"
+#include "game/game_error.h"
 
 namespace vexlot {
 

@@ -1,5 +1,6 @@
 // The top-ten bulletins that the BBS shows its callers: an ANSI file with
-// colours and a plain-text file, both rewritten at every ordinary exit.
+// colours and a plain-text file, both rewritten at every exit through the
+// game's exit sequence, a caller's hang-up too.
 #pragma once
 
 #include <string>

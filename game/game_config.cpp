@@ -4,8 +4,10 @@
 #include <cmath>
 #include <limits>
 
+#include "door/command_tail.h"
 #include "door/platform/errors.h"
 #include "door/text_values.h"
+#include "game/game_error.h"
 
 namespace vexlot {
 
@@ -68,7 +70,8 @@ void readGameConfig(Game& game, quorel::ConfigurationFile& file) {
       const std::string plain = file.readLine(kGameConfigurationTag);
       const std::string makeUp = file.readLine(kGameConfigurationTag);
       settings = settingsFromLines(turns, ansi, plain, makeUp);
-    } catch (const quorel::RunError&) {
+    } catch (const quorel::RunError& error) {
+      const size_t lines = file.nextLineNumber() - 1;
       file.close();
       quorel::LocalScreen& screen = game.door.screen();
       screen.newLine();
@@ -76,6 +79,11 @@ void readGameConfig(Game& game, quorel::ConfigurationFile& file) {
         screen.teletype(static_cast<uint8_t>(c));
       screen.newLine();
       game.door.presentLocal();
+      reportGameError(
+          game, quorel::RunError(error.number(), error.location(),
+                                 "the configuration file " +
+                                     quorel::parseCommandTail(game.door.commandTail).configPath +
+                                     " has " + std::to_string(lines) + " lines; the game needs 8"));
       throw quorel::ProgramEnd{1};
     }
     file.close();

@@ -43,7 +43,8 @@ GameSettings settingsFromLines(std::string_view turnsLine, std::string_view ansi
 // Reads the four lines from the configuration file start-up left open and
 // closes it; with none open (local play without one) the game takes the
 // defaults.  A file that ends before its fourth game line stops the game
-// with "Input past end of file", as the game cannot run half set up.
+// with "Input past end of file" on the local screen and the error reported
+// as GAMEERROR reports one, as the game cannot run half set up.
 void readGameConfig(Game& game, quorel::ConfigurationFile& file);
 
 }  // namespace vexlot

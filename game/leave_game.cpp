@@ -3,6 +3,7 @@
 #include "door/platform/errors.h"
 #include "game/bulletins.h"
 #include "game/game.h"
+#include "game/game_error.h"
 #include "game/player_file.h"
 #include "game/scoreboard.h"
 
@@ -18,11 +19,13 @@ void LEAVEGAME(Game& game) {
       if (door.session.carrierLost.value == 1) break;
       game.fromMenu = 0;
       // The carrier went while the final scoreboard waited: the exit starts
-      // over, saving once more and leaving the old bulletins in place.
+      // over and saves once more.
       if (SCOREBOARD(game) == Step::kLeaveGame) continue;
-      BULLETINS(game);
       break;
     }
+    // Whether or not the caller is still there: the board shows the files
+    // to the next callers, and writing them shows this one nothing.
+    BULLETINS(game);
   } catch (const quorel::RunError& error) {
     // A save that failed stops the program here, without the door's exit:
     // the board gets no drop file back from a visit that was not saved.

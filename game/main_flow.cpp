@@ -4,6 +4,7 @@
 #include "door/text_values.h"
 #include "game/game.h"
 #include "game/game_config.h"
+#include "game/game_error.h"
 #include "game/honours.h"
 #include "game/info_screens.h"
 #include "game/leave_game.h"

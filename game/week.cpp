@@ -15,6 +15,9 @@ namespace vexlot {
 namespace {
 
 constexpr int16_t kWeekLockLocation = 2201;
+constexpr int16_t kLastWeekLocation = 2202;
+// The file as the reset found it, for a sysop to see or put back.
+constexpr const char* kLastWeekFileName = "player.lastweek";
 constexpr int32_t kKeyTimeout = 270;  // seconds
 constexpr int16_t kMostGamesAWeek = 7;
 
@@ -50,19 +53,25 @@ void WEEKCHECK(Game& game) {
   // Under the lock, so that two nodes starting on the Monday close the week
   // once, and a visit saving meanwhile does not write the old week back.
   quorel::FileLock lock(kPlayerLockName, kWeekLockLocation);
-  // The first record is the week's leader: the file is kept sorted.
-  const PlayerTable table = readPlayerFileLocked(game, 1);
+  // Read whole even when no reset is due: a file that does not read must
+  // never be taken for an empty week.
+  const PlayerFileOnDisk file = readPlayerFileLocked(game);
+  const PlayerTable& table = file.table;
   ContestHeader header = table.header;
   if (game.today < header.nextResetDay) return;
 
   // After a pause of several weeks the next reset is still the coming Monday.
   const double weeksPast = std::floor((game.today - header.nextResetDay) / 7);
   header.nextResetDay += 7 * (weeksPast + 1);
+  // The first record is the week's leader: the file is kept sorted.
   if (table.players.empty()) {
     header.lastWeekWinner = {"", ""};
   } else {
     header.lastWeekWinner = {table.players.front().name, table.players.front().bankrollText};
   }
+  // Before the week's records are dropped; a copy that cannot be kept
+  // stops the reset.
+  quorel::replaceFile(kLastWeekFileName, file.text, kLastWeekLocation);
   writePlayerFileLocked(header, {});
 }
 

@@ -24,7 +24,10 @@ int32_t NEXTMONDAY(int32_t today);
 
 // At start-up: once the week's closing Monday has come, last week's winner
 // becomes the week's leader, every player record is dropped and the next
-// reset moves to the coming Monday.  Creates a missing player file.
+// reset moves to the coming Monday; the file as it was is kept as
+// player.lastweek first.  Creates a missing player file, and reads the
+// whole file every time, so that a damaged one stops the game before any
+// reset or visit could write over it.
 void WEEKCHECK(Game& game);
 
 // Refuses a returning player who has played today, is broke or has used up

@@ -160,6 +160,7 @@ TEST(Files, ReadWholeFileAndItsErrors) {
   const std::string bytes("a\r\nb\0\x1a\xff", 7);
   TempDir::write("Data.Bin", bytes);
   fs::create_directories("sub");
+  ASSERT_EQ(::mkfifo("pipe.dat", 0644), 0);
   EXPECT_EQ(readWholeFile("DATA.BIN", 1), bytes) << "every byte, in any case";
 
   struct Case {
@@ -173,6 +174,8 @@ TEST(Files, ReadWholeFileAndItsErrors) {
       {"missing directory", "nodir\\nothere.txt", kPathNotFound},
       {"a file where a directory should be", "data.bin\\x", kPathNotFound},
       {"empty name", "", kBadFileName},
+      {"a FIFO, without waiting for a writer", "pipe.dat", kPathFileAccessError},
+      {"a directory", "sub", kPathFileAccessError},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -273,6 +276,58 @@ TEST(Files, ReplaceFileLeavesTheOldFileWholeOnFailure) {
     EXPECT_EQ(TempDir::read("ro/player.dat"), old);
     fs::permissions("ro", fs::perms::owner_all);
   }
+}
+
+TEST(Files, IsRegularFileWhetherItOpensOrNot) {
+  TempDir dir;
+  TempDir::write("Player.Dat", "x");
+  fs::create_directories("sub");
+  fs::create_symlink("Player.Dat", "link.dat");
+  fs::create_symlink("gone.dat", "dangling.dat");
+  ASSERT_EQ(::mkfifo("pipe.dat", 0644), 0);
+  struct Case {
+    const char* asked;
+    bool regular;
+  };
+  const Case cases[] = {{"PLAYER.DAT", true}, {"link.dat", true},  {"missing.dat", false},
+                        {"sub", false},       {"pipe.dat", false}, {"dangling.dat", false}};
+  for (const auto& c : cases) EXPECT_EQ(isRegularFile(c.asked), c.regular) << c.asked;
+}
+
+TEST(Files, LeftoverTemporariesOfAReplacementAreRemovedAndNothingElse) {
+  TempDir dir;
+  TempDir::write("player.dat", "the file");
+  fs::create_directories("sub");
+  struct Case {
+    const char* name;
+    bool removed;
+  };
+  const Case cases[] = {
+      {".player.dat.a1B2c3", true},   {".player.dat.ZZZZZZ", true},
+      {".player.dat.a1B2c", false},    // one letter short
+      {".player.dat.a1B2c3d", false},  // one too many
+      {".player.dat.a1-2c3", false},   // not a letter or digit
+      {"player.dat.a1B2c3", false},    // not hidden
+      {".player.bad.a1B2c3", false},   // another file's
+      {".PLAYER.DAT.a1B2c3", false},   // another name
+      {".topten.ans.a1B2c3", false},
+  };
+  for (const auto& c : cases) TempDir::write(c.name, "half a file");
+  fs::create_directories(".player.dat.Dir123");
+  fs::create_symlink("player.dat", ".player.dat.Link12");
+  EXPECT_EQ(removeLeftoverTemporaries("player.dat"), 2u);
+  for (const auto& c : cases) EXPECT_EQ(fs::exists(c.name), !c.removed) << c.name;
+  EXPECT_TRUE(fs::is_directory(".player.dat.Dir123")) << "a directory is never removed";
+  EXPECT_TRUE(fs::is_symlink(".player.dat.Link12")) << "nor a link";
+  EXPECT_EQ(TempDir::read("player.dat"), "the file");
+
+  // A link's file is replaced where it stands, and so are its temporaries.
+  TempDir::write("sub/scores.dat", "shared");
+  fs::create_symlink("sub/scores.dat", "scores.dat");
+  TempDir::write("sub/.scores.dat.q9Q9q9", "half a file");
+  EXPECT_EQ(removeLeftoverTemporaries("scores.dat"), 1u);
+  EXPECT_FALSE(fs::exists("sub/.scores.dat.q9Q9q9"));
+  EXPECT_EQ(removeLeftoverTemporaries("nodir/player.dat"), 0u);
 }
 
 TEST(Files, AppendToFile) {

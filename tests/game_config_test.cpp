@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "door/platform/errors.h"
 #include "support/game_fixture.h"
+#include "support/temp_dir.h"
 
 namespace vexlot {
 namespace {
@@ -98,12 +101,18 @@ TEST(ReadGameConfig, AFileThatEndsEarlyStopsTheGame) {
   for (size_t gameLines = 0; gameLines < 4; ++gameLines) {
     SCOPED_TRACE(gameLines);
     ConfigFixture f;
+    testing::TempDir dir;  // where the error log goes
     std::vector<std::string> lines = {"DOOR.SYS", "BBS", "Ada", "Lovelace"};
     for (size_t i = 0; i < gameLines; ++i) lines.push_back("7");
     quorel::ConfigurationFile file(lines);
     for (int line = 1; line <= 4; ++line) file.readLine(0);
     f.game.turnsPerDay = 99;
+    ::testing::internal::CaptureStderr();
     EXPECT_THROW(readGameConfig(f.game, file), quorel::ProgramEnd);
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(said.substr(0, 33), "vexlot: error 62 (Input Past End)") << said;
+    EXPECT_EQ(testing::TempDir::read("QUOREL.ERR").substr(0, 35),
+              "Quorel: ERROR #  62  in Line 12  ON");
     bool shown = false;
     for (int row = 1; row <= quorel::LocalScreen::kRows; ++row)
       shown = shown || f.screen.rowText(row).starts_with("Input past end of file");

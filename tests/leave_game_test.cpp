@@ -1,5 +1,5 @@
-// The exit sequence: the save first, then the final scoreboard and the
-// bulletins unless the carrier is gone, then the hand-back to the board.
+// The exit sequence: the save first, then the final scoreboard unless the
+// carrier is gone, the bulletins, then the hand-back to the board.
 #include "game/leave_game.h"
 
 #include <gtest/gtest.h>
@@ -119,26 +119,29 @@ TEST(Leavegame, SavesThenShowsTheScoreboardThenWritesTheBulletinsThenExits) {
   EXPECT_FALSE(f.link.isOpen()) << "the door's exit closed the line";
 }
 
-TEST(Leavegame, ACarrierLostBeforeKeepsTheOldBulletinsButSaves) {
+// Most callers leave by hanging up: the board's top ten must still show
+// their visits.
+TEST(Leavegame, ACarrierLostBeforeSavesAndRewritesTheBulletinsShowingNothing) {
   LeaveFixture f;
   f.door.session.carrierLost.value = 1;
   f.door.session.localMode.value = 1;  // as the door leaves it after the loss
   EXPECT_EQ(f.leave(), 0);
   EXPECT_TRUE(savedSorted());
   EXPECT_EQ(f.link.sent(), "") << "no scoreboard, nothing sent";
-  EXPECT_EQ(TempDir::read("top10.ans"), "last visit's ANSI bulletin");
-  EXPECT_EQ(TempDir::read("top10.asc"), "last visit's plain bulletin");
+  EXPECT_EQ(TempDir::read("top10.ans"), ansiBulletin(f.game.players));
+  EXPECT_EQ(TempDir::read("top10.asc"), plainBulletin(f.game.players));
+  EXPECT_EQ(f.game.players.front().name, "Ada Lovelace");
   EXPECT_EQ(f.screen.rowText(7).substr(1, 29), "Returning To The Rusty Anchor");
 }
 
-TEST(Leavegame, ACarrierLostAtTheFinalScoreboardSavesAndKeepsTheOldBulletins) {
+TEST(Leavegame, ACarrierLostAtTheFinalScoreboardSavesAndRewritesTheBulletins) {
   LeaveFixture f;
   f.script.callerHangsUp(seconds(1));
   EXPECT_EQ(f.leave(), 0);
   EXPECT_NE(f.link.sent().find("SCOREBOARD =-=-"), std::string::npos);
   EXPECT_TRUE(savedSorted());
-  EXPECT_EQ(TempDir::read("top10.ans"), "last visit's ANSI bulletin");
-  EXPECT_EQ(TempDir::read("top10.asc"), "last visit's plain bulletin");
+  EXPECT_EQ(TempDir::read("top10.ans"), ansiBulletin(f.game.players));
+  EXPECT_EQ(TempDir::read("top10.asc"), plainBulletin(f.game.players));
   EXPECT_EQ(f.screen.rowText(7).substr(1, 29), "Returning To The Rusty Anchor");
 }
 

@@ -1,14 +1,18 @@
 // player.dat: its text both ways, the caller's record, the sort and the
-// all-time high, the save that merges with other nodes, and the error stop.
+// all-time high, the save that merges with other nodes, and a damaged file
+// that nothing writes over.
 #include "game/player_file.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -88,6 +92,8 @@ TEST(PlayerFileText, AWrittenFileReadsBackToTheSameTable) {
       player("Rich", 1.5e17, "1.5E+17"),
       player("Tiny", 0.00001, "1E-05"),
       player("In Debt", -250, "-250"),
+      // Past the largest double: a win on a hand-edited bankroll of 9E+999.
+      player("Beyond", std::numeric_limits<double>::infinity(), "inf"),
   };
   const PlayerTable back = parsePlayerFile(formatPlayerFile(h, players));
   EXPECT_EQ(back.header, h);
@@ -133,29 +139,123 @@ TEST(PlayerFileText, AFileWrittenByHandReads) {
 TEST(PlayerFileText, NumberFields) {
   struct Case {
     const char* field;
-    double value;
+    std::optional<double> value;  // nothing: the field holds no number
   };
   const Case cases[] = {
       {"500000", 500000},
       {" 12.5 ", 12.5},
       {"-3", -3},
       {"+7", 7},
-      {"12abc", 12},
       {"\"250\"", 250},
+      {"12.", 12},
+      {".5", 0.5},
       {"1.5E+17", 1.5e17},
       {"2d3", 2000},
-      {"x12", 0},
-      {"", 0},
+      {"-INF", -std::numeric_limits<double>::infinity()},
       {"9E+999", 1.7976931348623157e308},
       {"9E-999", 0},
+      // Read as 12, 0 and 0 once, which let a damaged file pass as good.
+      {"12abc", std::nullopt},
+      {"x12", std::nullopt},
+      {"", std::nullopt},
+      {"\"1,000\"", std::nullopt},
+      {"2E", std::nullopt},
+      {"1E5x", std::nullopt},
+      {".", std::nullopt},
+      {"nan", std::nullopt},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.field);
     // The field stands where the all-time high's amount goes.
     const std::string text = std::string(" 1 \r\n\"a\",\"b\",\"c\",") + c.field +
                              "\r\n\"d\",\"e\"\r\n\"f\",\"g\",\"h\",\"i\",1\r\n 0 \r\n";
-    EXPECT_EQ(parsePlayerFile(text).header.allTimeHigh.amount, c.value);
+    try {
+      const double amount = parsePlayerFile(text).header.allTimeHigh.amount;
+      EXPECT_EQ(c.value, amount);
+    } catch (const quorel::RunError& e) {
+      EXPECT_EQ(c.value, std::nullopt) << e.what();
+      EXPECT_EQ(e.number(), kNotANumber);
+      EXPECT_EQ(e.detail().substr(0, 18), "player.dat line 2:");
+    }
   }
+}
+
+// Twenty players of this week, as a node saved them: the file the damaged
+// cases start from.
+std::vector<PlayerRecord> twentyPlayers() {
+  std::vector<PlayerRecord> week;
+  for (int i = 0; i < 20; ++i) {
+    const double bankroll = 900000 - 10000 * i;
+    week.push_back(player("Player " + std::to_string(i + 1), bankroll,
+                          COMMAS(plainDigits(bankroll)), "12-21-2026", 1));
+  }
+  return week;
+}
+
+// The file's lines, without their CR LF.
+std::vector<std::string> linesOf(const std::string& text) {
+  std::vector<std::string> lines;
+  for (size_t at = 0; at < text.size();) {
+    const size_t end = text.find("\r\n", at);
+    lines.push_back(text.substr(at, end - at));
+    at = end == std::string::npos ? text.size() : end + 2;
+  }
+  return lines;
+}
+
+std::string joined(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\r\n";
+  return text;
+}
+
+// Damage that once read as a smaller or a reset week, so that the next save
+// dropped players: line `line` (from 1) of a good file of twenty players
+// becomes `text`.
+struct Damage {
+  const char* name;
+  size_t line;
+  const char* text;
+  int16_t number;
+  size_t reportedLine;
+};
+const Damage kDamages[] = {
+    {"a count of -1", 5, " -1 ", kCountDisagrees, 5},
+    {"a count of 5 with 20 records", 5, " 5 ", kCountDisagrees, 5},
+    {"a count of 21 with 20 records", 5, " 21 ", quorel::kInputPastEnd, 5},
+    {"a reset day that is no number", 1, " abc ", kNotANumber, 1},
+    // Read as a name, the record runs on into the next line, where a bankroll
+    // should be and a date stands.
+    {"a record line that does not parse", 12, "this is no record", kNotANumber, 13},
+    {"a record without its games", 12, R"("Player 7","12-21-2026","840,000",840000)", kNotANumber,
+     13},
+};
+
+std::string damagedFile(const Damage& d) {
+  std::vector<std::string> lines = linesOf(formatPlayerFile(weekHeader(), twentyPlayers()));
+  lines.at(d.line - 1) = d.text;
+  return joined(lines);
+}
+
+TEST(PlayerFileText, AFileThatIsNotWholeAndWellFormedDoesNotRead) {
+  for (const Damage& d : kDamages) {
+    SCOPED_TRACE(d.name);
+    try {
+      const PlayerTable t = parsePlayerFile(damagedFile(d));
+      ADD_FAILURE() << "read, with " << t.players.size() << " players";
+    } catch (const quorel::RunError& e) {
+      EXPECT_EQ(e.number(), d.number) << e.what();
+      EXPECT_EQ(e.location(), kPlayerFileReadLocation);
+      const std::string where = "player.dat line " + std::to_string(d.reportedLine) + ": ";
+      EXPECT_EQ(e.detail().substr(0, where.size()), where) << e.detail();
+    }
+  }
+}
+
+TEST(PlayerFileText, EveryRecordPresentIsRead) {
+  // Blank lines after the last record are no record.
+  const std::string good = formatPlayerFile(weekHeader(), twentyPlayers());
+  EXPECT_EQ(parsePlayerFile(good + "\r\n  \r\n").players, twentyPlayers());
 }
 
 TEST(PlayerFileText, AFileThatEndsEarlyIsInputPastEnd) {
@@ -417,27 +517,106 @@ TEST(Saveplayers, AFailedWriteLeavesTheOldFileUntouched) {
       << "no temporary file left behind";
 }
 
-TEST(Gameerror, ShowsTheNumberLocallyOnlyAndEndsTheProgram) {
-  PlayerFileFixture f;
-  // Two players announced, one there.
-  TempDir::write("player.dat",
-                 " 739991 \r\n\"a\",\"b\",\"c\",0\r\n\"d\",\"e\"\r\n"
-                 "\"f\",\"g\",\"h\",\"i\",1\r\n 2 \r\n\"Ada\",\"x\",\"1\",1,1\r\n");
-  const std::string before = TempDir::read("player.dat");
-  f.screen.locate(5, 1);
-  try {
-    LOADPLAYERS(f.game);
-    FAIL() << "a short file loaded";
-  } catch (const quorel::RunError& e) {
+// The start of a visit on a damaged file: the weekly check and the load,
+// on the closing Monday, when a file read as an empty or a smaller week
+// would be reset or saved smaller.
+TEST(DamagedPlayerFile, StopsTheGameAtTheStartWithTheFileAsItWasAndACopy) {
+  for (const Damage& d : kDamages) {
+    SCOPED_TRACE(d.name);
+    PlayerFileFixture f;
+    f.clock.set(makeLocalTime(2026, 12, 28, 9, 0, 0));
+    DAYNUMBER(f.game);
+    TempDir::write("player.bad", "an older damaged file");
+    const std::string damaged = damagedFile(d);
+    TempDir::write("player.dat", damaged);
     try {
-      GAMEERROR(f.game, e);
-    } catch (const quorel::ProgramEnd& end) {
-      EXPECT_EQ(end.exitCode, 1);
+      WEEKCHECK(f.game);
+      LOADPLAYERS(f.game);
+      ADD_FAILURE() << "the game started, with " << f.game.playerCount() << " players";
+    } catch (const quorel::RunError& e) {
+      EXPECT_EQ(e.number(), d.number);
     }
+    EXPECT_EQ(TempDir::read("player.dat"), damaged) << "byte for byte";
+    EXPECT_EQ(TempDir::read("player.bad"), damaged) << "the copy, over the older one";
+    EXPECT_FALSE(std::filesystem::exists("player.lastweek")) << "no reset";
+    EXPECT_NE(f.link.sent().find(kClosedForRepairs), std::string::npos) << f.link.sent();
   }
-  EXPECT_EQ(f.screen.rowText(5).substr(0, 12), "Error =  62 ");
-  EXPECT_EQ(f.link.sent(), "") << "nothing to the caller";
-  EXPECT_EQ(TempDir::read("player.dat"), before);
+}
+
+// A file that another node or the sysop damaged while this visit played.
+TEST(DamagedPlayerFile, TheSaveDoesNotWriteOverIt) {
+  struct Case {
+    const char* name;
+    void (*damage)();
+    int16_t number;
+  };
+  const Case cases[] = {
+      {"a count of -1", [] { TempDir::write("player.dat", damagedFile(kDamages[0])); },
+       kCountDisagrees},
+      // Taken once for a missing file and replaced by the visit's table.
+      {"a FIFO in its place",
+       [] {
+         std::filesystem::remove("player.dat");
+         ASSERT_EQ(::mkfifo("player.dat", 0644), 0);
+       },
+       quorel::kPathFileAccessError},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    PlayerFileFixture f;
+    TempDir::write("player.dat", formatPlayerFile(weekHeader(), twentyPlayers()));
+    LOADPLAYERS(f.game);
+    FINDPLAYER(f.game);
+    c.damage();
+    const auto before = std::filesystem::status("player.dat").type();
+    const std::string bytes =
+        before == std::filesystem::file_type::regular ? TempDir::read("player.dat") : std::string();
+    try {
+      SORTPLAYERS(f.game);
+      SAVEPLAYERS(f.game);
+      ADD_FAILURE() << "saved";
+    } catch (const quorel::RunError& e) {
+      EXPECT_EQ(e.number(), c.number) << e.what();
+    }
+    EXPECT_EQ(std::filesystem::status("player.dat").type(), before);
+    if (!bytes.empty()) {
+      EXPECT_EQ(TempDir::read("player.dat"), bytes);
+    }
+    EXPECT_NE(f.link.sent().find(kClosedForRepairs), std::string::npos);
+  }
+}
+
+// A door killed between writing its temporary file and renaming it leaves
+// the temporary behind; the next write under the lock clears it, and only it.
+TEST(Saveplayers, EveryWriteOfTheFileRemovesLeftoverTemporaries) {
+  struct Case {
+    const char* name;
+    void (*write)(Game&);
+  };
+  const Case cases[] = {
+      {"a save",
+       [](Game& g) {
+         LOADPLAYERS(g);
+         FINDPLAYER(g);
+         SORTPLAYERS(g);
+         SAVEPLAYERS(g);
+       }},
+      {"the weekly reset",
+       [](Game& g) {
+         g.today = kNextMonday;
+         WEEKCHECK(g);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    PlayerFileFixture f;
+    TempDir::write("player.dat", formatPlayerFile(weekHeader(), twentyPlayers()));
+    TempDir::write(".player.dat.Xq3Z9a", "half a file");
+    TempDir::write(".player.dat.mine", "a sysop's own file");
+    c.write(f.game);
+    EXPECT_FALSE(std::filesystem::exists(".player.dat.Xq3Z9a"));
+    EXPECT_TRUE(std::filesystem::exists(".player.dat.mine"));
+  }
 }
 
 }  // namespace

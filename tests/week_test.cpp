@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <string>
 
+#include "door/platform/errors.h"
 #include "game/game.h"
 #include "game/player_file.h"
 #include "support/door_fixture.h"
@@ -123,12 +125,32 @@ TEST(Weekcheck, TheFirstStartOnTheClosingMondayResetsTheWeek) {
   }
 }
 
+TEST(Weekcheck, TheResetKeepsLastWeeksFileForTheSysop) {
+  WeekFixture f;
+  TempDir::write("player.lastweek", "the week before last");
+  const std::string week = formatPlayerFile(headerEndingOn(kMonday), kWeek);
+  TempDir::write("player.dat", week);
+  WEEKCHECK(f.game);
+  EXPECT_EQ(TempDir::read("player.lastweek"), week) << "byte for byte, over the older copy";
+  EXPECT_EQ(parsePlayerFile(TempDir::read("player.dat")).players.size(), 0u);
+}
+
+TEST(Weekcheck, NoResetWithoutACopyOfTheWeek) {
+  WeekFixture f;
+  std::filesystem::create_directory("player.lastweek");
+  const std::string week = formatPlayerFile(headerEndingOn(kMonday), kWeek);
+  TempDir::write("player.dat", week);
+  EXPECT_THROW(WEEKCHECK(f.game), quorel::RunError);
+  EXPECT_EQ(TempDir::read("player.dat"), week) << "the week's records are not dropped";
+}
+
 TEST(Weekcheck, BeforeTheClosingMondayNothingChanges) {
   WeekFixture f(makeLocalTime(2026, 12, 27, 23, 59, 59));  // the Sunday before
   const std::string file = formatPlayerFile(headerEndingOn(kMonday), kWeek);
   TempDir::write("player.dat", file);
   WEEKCHECK(f.game);
   EXPECT_EQ(TempDir::read("player.dat"), file);
+  EXPECT_FALSE(std::filesystem::exists("player.lastweek"));
 }
 
 TEST(Weekcheck, AMissingFileIsCreated) {

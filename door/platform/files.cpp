@@ -186,6 +186,32 @@ std::string replacementTarget(std::string_view name) {
   return target;
 }
 
+// The directory a file is replaced in and its name there.
+struct Placed {
+  std::string dir, base;
+};
+
+Placed placeOf(const std::string& target) {
+  const size_t slash = target.rfind('/');
+  if (slash == std::string::npos) return {".", target};
+  return {slash == 0 ? "/" : target.substr(0, slash), target.substr(slash + 1)};
+}
+
+// A replacement's temporary file is hidden, so that a board's file listing
+// does not show it while it exists: ".player.dat.a1B2c3", the tail made by
+// mkstemp.
+constexpr size_t kTemporaryTail = 6;
+
+bool isTemporaryOf(std::string_view entry, std::string_view base) {
+  const size_t head = base.size() + 2;
+  if (entry.size() != head + kTemporaryTail) return false;
+  if (entry[0] != '.' || entry.substr(1, base.size()) != base || entry[head - 1] != '.')
+    return false;
+  return std::all_of(entry.begin() + static_cast<std::ptrdiff_t>(head), entry.end(), [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+  });
+}
+
 }  // namespace
 
 std::optional<std::string> findFile(std::string_view name) {
@@ -209,17 +235,29 @@ bool fileExists(std::string_view name) {
   return ::fstat(fd.get(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+bool isRegularFile(std::string_view name) {
+  const Lookup found = lookUp(name);
+  struct stat st {};
+  return found.found && ::stat(found.path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
 std::string readWholeFile(std::string_view name, int16_t location) {
   const Lookup found = lookUp(name);
   const std::string doing = "opening " + found.path;
   if (found.path.empty()) throw RunError(kBadFileName, location, "an empty file name");
-  Descriptor fd(::open(found.path.c_str(), O_RDONLY | O_CLOEXEC));
+  // Non-blocking, so that a FIFO in the file's place cannot hold the door
+  // waiting for a writer; only a regular file is read.
+  Descriptor fd(::open(found.path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
   if (fd.get() < 0) {
     const int err = errno;
     if (err == ENOENT)
       fail(found.directoriesFound ? kFileNotFound : kPathNotFound, err, location, doing);
     throwErrno(err, location, doing);
   }
+  struct stat st {};
+  if (::fstat(fd.get(), &st) != 0) throwErrno(errno, location, doing);
+  if (!S_ISREG(st.st_mode))
+    throw RunError(kPathFileAccessError, location, found.path + " is not a regular file");
   std::string bytes;
   char buf[65536];
   for (;;) {
@@ -237,15 +275,12 @@ std::string readWholeFile(std::string_view name, int16_t location) {
 void replaceFile(std::string_view name, std::string_view bytes, int16_t location) {
   const std::string target = replacementTarget(name);
   if (target.empty()) throw RunError(kBadFileName, location, "an empty file name");
-  const size_t slash = target.rfind('/');
-  const std::string dir =
-      slash == std::string::npos ? "." : (slash == 0 ? "/" : target.substr(0, slash));
-  const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+  const Placed placed = placeOf(target);
+  const std::string& dir = placed.dir;
 
-  // Hidden, so that a board's file listing does not show it while it exists.
-  std::string temp = join(dir, "." + base + ".XXXXXX");
+  std::string temp = join(dir, "." + placed.base + "." + std::string(kTemporaryTail, 'X'));
   Descriptor fd(::mkstemp(temp.data()));
-  if (fd.get() < 0) failCreating(errno, location, "creating a file in " + dir);
+  if (fd.get() < 0) failCreating(errno, location, "creating " + target);
 
   try {
     struct stat old {};
@@ -257,9 +292,11 @@ void replaceFile(std::string_view name, std::string_view bytes, int16_t location
     if (hadOld && (old.st_uid != ::geteuid() || old.st_gid != ::getegid()))
       (void)::fchown(fd.get(), old.st_uid, old.st_gid);
 
-    writeAll(fd.get(), bytes, location, temp);
-    if (::fsync(fd.get()) != 0) throwErrno(errno, location, "flushing " + temp);
-    if (fd.close() != 0) throwErrno(errno, location, "closing " + temp);
+    // Named by the file it replaces: that is what a sysop knows.
+    const std::string writing = target + " (as " + temp + ")";
+    writeAll(fd.get(), bytes, location, writing);
+    if (::fsync(fd.get()) != 0) throwErrno(errno, location, "flushing " + writing);
+    if (fd.close() != 0) throwErrno(errno, location, "closing " + writing);
     if (::rename(temp.c_str(), target.c_str()) != 0)
       throwErrno(errno, location, "renaming " + temp + " to " + target);
   } catch (...) {
@@ -271,6 +308,28 @@ void replaceFile(std::string_view name, std::string_view bytes, int16_t location
   // crash, and a file system that cannot sync directories still has the file.
   const Descriptor dirFd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (dirFd.get() >= 0) (void)::fsync(dirFd.get());
+}
+
+size_t removeLeftoverTemporaries(std::string_view name) {
+  const std::string target = replacementTarget(name);
+  if (target.empty()) return 0;
+  const Placed placed = placeOf(target);
+  DIR* d = ::opendir(placed.dir.c_str());
+  if (d == nullptr) return 0;
+  std::vector<std::string> leftovers;
+  while (const dirent* e = ::readdir(d)) {
+    if (isTemporaryOf(e->d_name, placed.base)) leftovers.emplace_back(e->d_name);
+  }
+  ::closedir(d);
+  size_t removed = 0;
+  for (const std::string& entry : leftovers) {
+    const std::string path = join(placed.dir, entry);
+    // Never a directory or a link that happens to have such a name.
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    if (::unlink(path.c_str()) == 0) ++removed;
+  }
+  return removed;
 }
 
 void appendToFile(std::string_view name, std::string_view bytes, int16_t location) {

@@ -8,6 +8,7 @@
 // denied, 61 disk full ...).  A name ends at its first character 0.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -29,7 +30,11 @@ std::string pathForWriting(std::string_view name);
 // Whether `name` opens for reading and is a regular file.
 bool fileExists(std::string_view name);
 
-// The whole file. Throws RunError.
+// Whether `name` is a regular file (or a link to one), readable or not.
+bool isRegularFile(std::string_view name);
+
+// The whole file. Throws RunError; a name that is not a regular file (a
+// FIFO, a device, a directory) is error 75 and is never waited on.
 std::string readWholeFile(std::string_view name, int16_t location);
 
 // Replaces the file with `bytes` so that a crash or a full disk mid-write
@@ -39,6 +44,14 @@ std::string readWholeFile(std::string_view name, int16_t location);
 // link stays a link: the file it points at is replaced.  Throws RunError;
 // the old file is untouched then.
 void replaceFile(std::string_view name, std::string_view bytes, int16_t location);
+
+// Removes the temporary files that replaceFile leaves for `name` when the
+// process is killed between writing and renaming: the regular files beside
+// the one it replaces whose names are exactly a dot, that file's name, a dot
+// and six letters or digits.  Only safe while holding the lock that every
+// writer of the file takes.  A temporary that cannot be removed is left;
+// returns how many were removed.
+size_t removeLeftoverTemporaries(std::string_view name);
 
 // Appends `bytes` to the file, creating it. Throws RunError.
 void appendToFile(std::string_view name, std::string_view bytes, int16_t location);

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "game/bulletins.h"
+#include "game/player_file.h"
 #include "support/visit_fixture.h"
 
 namespace vexlot {
@@ -319,7 +321,7 @@ INSTANTIATE_TEST_SUITE_P(
     caseName<Refusal>);
 
 // A caller who hangs up has the visit saved, and the exit shows nothing more
-// and writes no bulletins: the ones from before stay.
+// but still rewrites the bulletins for the board's next callers.
 struct HangUp {
   const char* name;
   std::string turnsPerDay;
@@ -331,7 +333,7 @@ struct HangUp {
 
 class LostCarrier : public ::testing::TestWithParam<HangUp> {};
 
-TEST_P(LostCarrier, SavesTheVisitAndLeavesTheBulletins) {
+TEST_P(LostCarrier, SavesTheVisitAndRewritesTheBulletins) {
   const HangUp& hangUp = GetParam();
   Visit v;
   VisitFixture::write("player.dat", VisitFixture::crlfLines(kWeekSoFar));
@@ -349,7 +351,9 @@ TEST_P(LostCarrier, SavesTheVisitAndLeavesTheBulletins) {
                                     " " + std::to_string(hangUp.records.size()) + " "};
   saved.insert(saved.end(), hangUp.records.begin(), hangUp.records.end());
   EXPECT_EQ(VisitFixture::linesOf("player.dat"), saved);
-  expectOldBulletins(v);
+  const std::vector<PlayerRecord> week = parsePlayerFile(VisitFixture::read("player.dat")).players;
+  EXPECT_EQ(VisitFixture::read(v.ansiBulletinPath), ansiBulletin(week));
+  EXPECT_EQ(VisitFixture::read(v.plainBulletinPath), plainBulletin(week));
   EXPECT_EQ(VisitFixture::linesOf(v.doorSysPath), v.doorSysHandedBack(60 - v.minutesInDoor()));
 }
 
@@ -380,7 +384,7 @@ INSTANTIATE_TEST_SUITE_P(
                              {kWeekSoFar[5], R"("Jane q Caller","12-22-2026","499,700",499700,1)",
                               kWeekSoFar[6]}},
                       // The exit had saved and was showing the final scoreboard: it saves
-                      // once more and skips the bulletins.
+                      // once more.
                       HangUp{"AtTheFinalScoreboard",
                              "25",
                              "0",

@@ -1,7 +1,9 @@
 // Arbitrary bytes as player.dat.  The reader either gives a table or stops
-// with error 62 (input past end), nothing else.  Checks: what the writer
-// makes of that table reads back to a table that is written the same way
-// again, so a file this program writes always reads back to what it wrote.
+// with one of the errors of a file that is not well-formed: 13 (a number
+// field without a number), 62 (input past end) or 63 (a count that
+// disagrees), nothing else.  Checks: what the writer makes of that table
+// reads back to a table that is written the same way again, so a file this
+// program writes always reads back to what it wrote.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -26,7 +28,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   try {
     first = vexlot::parsePlayerFile(text);
   } catch (const quorel::RunError& e) {
-    require(e.number() == quorel::kInputPastEnd, "an error other than input past end");
+    require(e.number() == vexlot::kNotANumber || e.number() == quorel::kInputPastEnd ||
+                e.number() == vexlot::kCountDisagrees,
+            "an error other than those of a damaged file");
     return 0;
   }
   const std::string written = vexlot::formatPlayerFile(first.header, first.players);
