@@ -18,8 +18,6 @@ namespace quorel {
 
 namespace {
 
-constexpr int16_t kBadRecordNumber = 63;
-
 // Days before each month, with no leap day.
 constexpr std::array<int, 12> kDaysBeforeMonth = {0,   31,  59,  90,  120, 151,
                                                   181, 212, 243, 273, 304, 334};

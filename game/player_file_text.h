@@ -32,8 +32,8 @@ inline constexpr int16_t kPlayerFileReadLocation = 2101;
 // The errors of a file that is not well-formed, beside 62 (input past end)
 // for one that ends inside a record or before the records its count
 // announces.
-inline constexpr int16_t kNotANumber = 13;      // "Type Mismatch"
-inline constexpr int16_t kCountDisagrees = 63;  // "Bad record number"
+inline constexpr int16_t kNotANumber = quorel::kTypeMismatch;
+inline constexpr int16_t kCountDisagrees = quorel::kBadRecordNumber;
 
 // Reads the file's text, fields strictly in order: a quoted field ends at its
 // closing quote, an unquoted one at a comma or a line end (CR LF, LF or CR),

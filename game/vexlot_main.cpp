@@ -15,6 +15,7 @@
 #include "door/platform/hangup_signals.h"
 #include "door/platform/input_waiter.h"
 #include "door/platform/shell.h"
+#include "door/platform/standard_error.h"
 #include "door/platform/sysop_terminal.h"
 #include "game/game.h"
 #include "game/main_flow.h"
@@ -57,7 +58,7 @@ int run(int argc, char** argv) {
     if (terminal) terminal->restore();
     // The sysop's screen is gone with the terminal (and under /FD there is
     // none): the reason goes where a board keeps its doors' messages.
-    if (!door.stopReason.empty()) std::fprintf(stderr, "vexlot: %s\n", door.stopReason.c_str());
+    if (!door.stopReason.empty()) quorel::writeStandardError("vexlot: " + door.stopReason);
     return end.exitCode;
   }
 }

@@ -6,11 +6,13 @@
 // exit code 1); the FIFO must not hold the door.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -50,9 +52,10 @@ struct DoorRun {
   Caller caller{pty};
   Child door;
 
-  explicit DoorRun(const Board& board) {
+  // `beforeExec` runs in the door's process before the program starts.
+  explicit DoorRun(const Board& board, const std::function<void()>& beforeExec = nullptr) {
     door.start(vexlotProgram(), {"node1.cfg", "/FD"}, board.folders.game, pty.terminalFd(), -1, -1,
-               board.dir.path() / "vexlot.err");
+               board.dir.path() / "vexlot.err", beforeExec);
   }
 
   // Waits for `text` on row `row`, then types `keys`.
@@ -189,6 +192,33 @@ TEST(Process, ATemporaryLeftByADoorKilledMidSaveGoesWithTheNextSave) {
   EXPECT_EQ(parsePlayerFile(TempDir::read(board.game("player.dat"))).players.size(), 4u);
   for (const auto& e : fs::directory_iterator(board.folders.game))
     EXPECT_FALSE(e.path().filename().string().starts_with(".player.dat.")) << e.path();
+}
+
+TEST(Process, AFileSizeLimitFailsTheSaveAsAFullDiskAndKeepsTheOldFile) {
+  Board board;
+  const std::string week = playersOfTheWeek(4);
+  TempDir::write(board.game("player.dat"), week);
+  // Some boards and service managers limit the size of the files a door
+  // writes; past it, the signal SIGXFSZ would end the door mid-save.
+  const rlim_t limit = week.size() / 2;
+  DoorRun run(board, [limit] {
+    const rlimit fileSize{limit, limit};
+    ::setrlimit(RLIMIT_FSIZE, &fileSize);
+  });
+  ASSERT_TRUE(run.pastTheIntro()) << run.caller.dump();
+  ASSERT_TRUE(run.answer(23, "<Any Key>", " ")) << "the jackpot screen\n" << run.caller.dump();
+  ASSERT_TRUE(run.answer(20, "Play or Quit", "Q")) << run.caller.dump();
+  const std::optional<int> code = run.exitCode();
+  ASSERT_TRUE(code.has_value()) << run.caller.dump();
+  EXPECT_EQ(*code, 1) << "the game's error, not a signal";
+
+  EXPECT_EQ(TempDir::read(board.game("player.dat")), week) << "the old file whole";
+  for (const auto& e : fs::directory_iterator(board.folders.game))
+    EXPECT_FALSE(e.path().filename().string().starts_with(".player.dat.")) << e.path();
+  const std::vector<std::string> log = splitLines(TempDir::read(board.game("QUOREL.ERR")));
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_EQ(log[0].substr(0, 35), "Quorel: ERROR #  61  in Line 2102  ");
+  EXPECT_NE(board.standardError().find("player.dat"), std::string::npos) << board.standardError();
 }
 
 }  // namespace
