@@ -22,6 +22,7 @@
 #include "game/game.h"
 #include "game/player_file.h"
 #include "game/week.h"
+#include "support/virtual_clock.h"
 
 namespace {
 

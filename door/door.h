@@ -10,16 +10,16 @@
 #include <string>
 #include <string_view>
 
-#include "door/ansi_colour.h"
-#include "door/caller_keys.h"
-#include "door/caller_session.h"
+#include "door/dropfile/caller_session.h"
+#include "door/output/ansi_colour.h"
 #include "door/platform/clock.h"
 #include "door/platform/input_waiter.h"
 #include "door/platform/link.h"
-#include "door/platform/local_screen.h"
 #include "door/platform/sysop_display.h"
 #include "door/platform/sysop_keyboard.h"
 #include "door/platform/sysop_shell.h"
+#include "door/terminal/caller_keys.h"
+#include "door/terminal/local_screen.h"
 
 namespace quorel {
 

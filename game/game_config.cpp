@@ -4,9 +4,9 @@
 #include <cmath>
 #include <limits>
 
-#include "door/command_tail.h"
+#include "door/lifecycle/command_tail.h"
 #include "door/platform/errors.h"
-#include "door/text_values.h"
+#include "door/text/text_values.h"
 #include "game/game_error.h"
 
 namespace vexlot {

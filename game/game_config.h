@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "door/door_init.h"
+#include "door/lifecycle/door_init.h"
 #include "game/game.h"
 
 namespace vexlot {

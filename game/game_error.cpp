@@ -1,7 +1,7 @@
 #include "game/game_error.h"
 
-#include "door/error_log.h"
-#include "door/error_text.h"
+#include "door/lifecycle/error_log.h"
+#include "door/lifecycle/error_text.h"
 #include "door/platform/standard_error.h"
 #include "game/game.h"
 

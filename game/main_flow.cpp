@@ -1,7 +1,7 @@
 #include "game/main_flow.h"
 
-#include "door/door_init.h"
-#include "door/text_values.h"
+#include "door/lifecycle/door_init.h"
+#include "door/text/text_values.h"
 #include "game/game.h"
 #include "game/game_config.h"
 #include "game/game_error.h"

@@ -2,7 +2,7 @@
 // settlement that moves the money and shows the result.
 #include <cmath>
 
-#include "door/text_values.h"
+#include "door/text/text_values.h"
 #include "game/amounts.h"
 #include "game/dos_date.h"
 #include "game/game.h"

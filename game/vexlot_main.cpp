@@ -8,9 +8,9 @@
 #include <cstdio>
 #include <string>
 
-#include "door/command_tail.h"
 #include "door/door.h"
-#include "door/door_init.h"
+#include "door/lifecycle/command_tail.h"
+#include "door/lifecycle/door_init.h"
 #include "door/platform/errors.h"
 #include "door/platform/hangup_signals.h"
 #include "door/platform/input_waiter.h"

@@ -36,10 +36,6 @@ void RealClock::sleepUntil(LocalTime deadline) {
   nanosleep(&ts, nullptr);
 }
 
-void VirtualClock::sleepUntil(LocalTime deadline) {
-  if (deadline > now_) now_ = deadline;
-}
-
 LocalTime makeLocalTime(int year, int month, int day, int hour, int minute, int second,
                         int microsecond) {
   using namespace std::chrono;

@@ -2,9 +2,10 @@
 //
 // Everything the door measures (the caller's minutes, the inactivity limit,
 // the pauses counted in timer ticks) comes from one injected Clock.  The real
-// one reads the system clock in local time and sleeps; the virtual one, for
-// tests, starts at a set date and time and moves only when the door waits, so
-// a four-minute time-out takes microseconds to test.
+// one reads the system clock in local time and sleeps; the tests' virtual
+// one (tests/support/virtual_clock.h) starts at a set date and time and
+// moves only when the door waits, so a four-minute time-out takes
+// microseconds to test.
 #pragma once
 
 #include <chrono>
@@ -29,18 +30,6 @@ class RealClock final : public Clock {
  public:
   LocalTime now() override;
   void sleepUntil(LocalTime deadline) override;
-};
-
-class VirtualClock final : public Clock {
- public:
-  explicit VirtualClock(LocalTime start) : now_(start) {}
-  LocalTime now() override { return now_; }
-  void sleepUntil(LocalTime deadline) override;
-  void advance(std::chrono::microseconds by) { now_ += by; }
-  void set(LocalTime to) { now_ = to; }
-
- private:
-  LocalTime now_;
 };
 
 // A local time from its calendar parts, for tests and the day arithmetic.

@@ -32,10 +32,10 @@
 
 #include <memory>
 
-#include "door/platform/key_decoder.h"
-#include "door/platform/screen_render.h"
 #include "door/platform/sysop_display.h"
 #include "door/platform/sysop_keyboard.h"
+#include "door/terminal/key_decoder.h"
+#include "door/terminal/screen_render.h"
 
 namespace quorel {
 

@@ -33,7 +33,7 @@
 #include <vector>
 
 #include "door/platform/clock.h"
-#include "door/platform/cp437.h"
+#include "door/terminal/cp437.h"
 #include "game/player_file.h"
 #include "game/week.h"
 #include "support/door_process.h"

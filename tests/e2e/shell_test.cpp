@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "door/platform/local_screen.h"
 #include "door/platform/sysop_terminal.h"
+#include "door/terminal/local_screen.h"
 #include "support/pseudo_terminal.h"
 #include "support/temp_dir.h"
 #include "support/vterm_screen.h"

@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "door/platform/local_screen.h"
+#include "door/terminal/local_screen.h"
 
 namespace {
 

@@ -14,7 +14,8 @@
 #include <string_view>
 #include <vector>
 
-#include "door/caller_keys.h"
+#include "door/platform/clock.h"
+#include "door/terminal/caller_keys.h"
 #include "timed_reads.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "door/callinfo_bbs.h"
+#include "door/dropfile/callinfo_bbs.h"
 #include "door/platform/files.h"
 #include "line_file_checks.h"
 

@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <string>
 
-#include "door/chain_txt.h"
+#include "door/dropfile/chain_txt.h"
 #include "door/platform/files.h"
-#include "door/text_values.h"
+#include "door/text/text_values.h"
 #include "line_file_checks.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

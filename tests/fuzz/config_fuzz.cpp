@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "door/command_tail.h"
-#include "door/drop_file_path.h"
+#include "door/dropfile/drop_file_path.h"
+#include "door/lifecycle/command_tail.h"
 #include "door/platform/files.h"
 #include "game/game_config.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "door/door_sys.h"
+#include "door/dropfile/door_sys.h"
 #include "door/platform/files.h"
 
 namespace {

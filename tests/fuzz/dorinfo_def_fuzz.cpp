@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "door/dorinfo_def.h"
+#include "door/dropfile/dorinfo_def.h"
 #include "door/platform/files.h"
 #include "line_file_checks.h"
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "door/gtuser_bbs.h"
+#include "door/dropfile/gtuser_bbs.h"
 #include "line_file_checks.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "door/platform/key_decoder.h"
+#include "door/terminal/key_decoder.h"
 #include "timed_reads.h"
 
 namespace {

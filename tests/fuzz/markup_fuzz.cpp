@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "door/markup.h"
+#include "door/output/markup.h"
 
 namespace {
 

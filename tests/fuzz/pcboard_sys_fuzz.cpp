@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string>
 
-#include "door/pcboard_dat.h"
-#include "door/pcboard_sys.h"
+#include "door/dropfile/pcboard/pcboard_dat.h"
+#include "door/dropfile/pcboard/pcboard_sys.h"
 #include "door/platform/files.h"
 #include "line_file_checks.h"
 

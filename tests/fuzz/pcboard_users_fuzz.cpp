@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "door/pcboard_users.h"
+#include "door/dropfile/pcboard/pcboard_users.h"
 #include "door/platform/errors.h"
 #include "line_file_checks.h"
 

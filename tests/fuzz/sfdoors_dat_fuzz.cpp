@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "door/dropfile/sfdoors_dat.h"
 #include "door/platform/files.h"
-#include "door/sfdoors_dat.h"
 #include "line_file_checks.h"
 
 namespace {

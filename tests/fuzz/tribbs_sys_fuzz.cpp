@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "door/dropfile/tribbs_sys.h"
 #include "door/platform/files.h"
-#include "door/tribbs_sys.h"
 #include "line_file_checks.h"
 
 namespace {

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "door/dropfile/userinfo_dat.h"
 #include "door/platform/files.h"
-#include "door/userinfo_dat.h"
 #include "line_file_checks.h"
 
 namespace {

@@ -3,8 +3,9 @@
 #pragma once
 
 #include "door/door.h"
-#include "door/platform/fake_link.h"
+#include "support/fake_link.h"
 #include "support/scripted_caller.h"
+#include "support/virtual_clock.h"
 
 namespace quorel::testing {
 

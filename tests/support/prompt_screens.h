@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "door/platform/fake_link.h"
-#include "door/platform/local_screen.h"
+#include "door/terminal/local_screen.h"
+#include "support/fake_link.h"
 
 namespace vexlot::testing {
 

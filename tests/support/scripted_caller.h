@@ -10,9 +10,10 @@
 #include <vector>
 
 #include "door/platform/clock.h"
-#include "door/platform/fake_link.h"
 #include "door/platform/input_waiter.h"
 #include "door/platform/sysop_keyboard.h"
+#include "support/fake_link.h"
+#include "support/virtual_clock.h"
 
 namespace quorel::testing {
 

@@ -6,8 +6,8 @@
 #include <fstream>
 #include <memory>
 
-#include "door/platform/cp437.h"
 #include "door/platform/errors.h"
+#include "door/terminal/cp437.h"
 #include "game/game_config.h"
 #include "game/main_flow.h"
 #include "support/game_fixture.h"

@@ -17,14 +17,15 @@
 #include <vector>
 
 #include "door/door.h"
-#include "door/door_init.h"
+#include "door/lifecycle/door_init.h"
 #include "door/platform/clock.h"
-#include "door/platform/fake_link.h"
 #include "door/platform/input_waiter.h"
-#include "door/platform/local_screen.h"
+#include "door/terminal/local_screen.h"
 #include "game/game.h"
+#include "support/fake_link.h"
 #include "support/scripted_caller.h"
 #include "support/temp_dir.h"
+#include "support/virtual_clock.h"
 #include "support/vterm_screen.h"
 
 namespace vexlot::testing {

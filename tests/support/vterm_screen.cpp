@@ -1,6 +1,6 @@
 #include "support/vterm_screen.h"
 
-#include "door/platform/cp437.h"
+#include "door/terminal/cp437.h"
 
 #include <vterm.h>
 

@@ -1,0 +1,46 @@
+#include "door/dropfile/drop_lines.h"
+
+#include <cstdio>
+
+#include "door/platform/clock.h"
+#include "door/text/text_values.h"
+
+namespace quorel {
+
+std::vector<std::string> keepLines(const std::vector<std::string>& lines, size_t count,
+                                   bool asRead) {
+  std::vector<std::string> kept(count);
+  for (size_t i = 0; i < count && i < lines.size(); ++i)
+    kept[i] = asRead ? lines[i] : std::string(trimBlanks(lines[i]));
+  return kept;
+}
+
+std::string_view lineAt(const std::vector<std::string>& kept, size_t number) {
+  return number >= 1 && number <= kept.size() ? std::string_view(kept[number - 1])
+                                              : std::string_view{};
+}
+
+int16_t int16Of(std::string_view line) {
+  return nearestInt16(numericValue(line));
+}
+
+int32_t int32Of(std::string_view line) {
+  return nearestInt32(numericValue(line));
+}
+
+std::string crLfText(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) {
+    text += line;
+    text += "\r\n";
+  }
+  return text;
+}
+
+std::string dateTextMMDDYYDashed(const CivilDate& date) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%02u-%02u-%02d", date.month, date.day, date.year % 100);
+  return text;
+}
+
+}  // namespace quorel

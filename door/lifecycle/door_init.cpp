@@ -1,0 +1,291 @@
+// DOORINIT: the door's start-up, from the command tail to the open line.
+#include "door/lifecycle/door_init.h"
+
+#include <chrono>
+#include <cstdio>
+
+#include "door/door.h"
+#include "door/dropfile/door_sys.h"
+#include "door/dropfile/drop_file_path.h"
+#include "door/dropfile/userinfo_dat.h"
+#include "door/lifecycle/command_tail.h"
+#include "door/output/attributes.h"
+#include "door/platform/errors.h"
+#include "door/platform/files.h"
+#include "door/platform/stdio_link.h"
+#include "door/text/text_values.h"
+#include "door/text/time_text.h"
+
+namespace quorel {
+
+namespace {
+
+// Where start-up's own failures are reported from.
+constexpr int16_t kConfigurationTag = 10;
+constexpr int16_t kCallerLineTag = 11;
+
+// What every Linux reports: it passes the check.
+constexpr DosVersion kReportedDosVersion{5, 0};
+
+// The sysop's screen, the way a program prints on it: at the cursor, then
+// on to the next line of the text window.
+void printLocal(LocalScreen& screen, std::string_view text) {
+  for (const char c : text) screen.teletype(static_cast<uint8_t>(c));
+  screen.newLine();
+}
+
+[[noreturn]] void dosVersionExit(Door& door) {
+  LocalScreen& screen = door.screen();
+  screen.ringBell();
+  screen.clearWindow();
+  screen.newLine();
+  printLocal(screen, "This program requires the use of DOS 3.x and above!!");
+  screen.ringBell();
+  door.WAITSECS(3);
+  door.DOOREXIT("N");
+}
+
+// The program ends here without DOOREXIT: nothing was read that could be
+// written back, and no line is open.
+[[noreturn]] void noConfigurationExit(Door& door) {
+  LocalScreen& screen = door.screen();
+  screen.clearWindow();
+  screen.ringBell();
+  door.BIGTEXT("ERROR!", "#", 8, 20, MAKEATTR(31, 4));
+  screen.locate(20, 20);
+  for (const char c : std::string_view("No Configuration file has been specified!"))
+    screen.teletype(static_cast<uint8_t>(c));
+  door.WAITSECS(3);
+  throw ProgramEnd{door.exitCode};
+}
+
+// Left on the screen as it is, under whatever was there.
+[[noreturn]] void stopWithLines(Door& door, std::initializer_list<std::string_view> lines) {
+  LocalScreen& screen = door.screen();
+  screen.ringBell();
+  screen.newLine();
+  for (const std::string_view line : lines) printLocal(screen, line);
+  door.WAITSECS(3);
+  throw ProgramEnd{door.exitCode};
+}
+
+[[noreturn]] void configurationErrorExit(Door& door) {
+  stopWithLines(door, {"Configuration error!  You must specify the path to one of the following:",
+                       "USERS.SYS, PCBOARD.SYS, DOOR.SYS, CALLINFO.BBS, USERINFO.DAT,",
+                       "DORINFOx.DEF, SFDOORS.DAT, CHAIN.TXT, GTUSER.BBS or TRIBBS.SYS"});
+}
+
+// USERINFO.DAT completes the DOOR.SYS of its folder: that is read first,
+// then USERINFO.DAT over it.
+void readUserinfoAfterDoorSys(Door& door) {
+  const std::string userinfoPath = door.session.dropFilePath;
+  door.session.dropFilePath = doorSysBeside(userinfoPath);
+  door.RDDOOR();
+  door.session.dropFilePath = userinfoPath;
+  door.RDUSRINF();
+}
+
+[[noreturn]] void fossilExit(Door& door) {
+  door.CLRSCR(0);
+  door.DISPTEXT("Fossil driver not initialized!",
+                {.fg = 12, .blink = 1, .row = 10, .newline = 1, .centre = 1, .codes = 0});
+  door.WAITSECS(5);
+  door.DOOREXIT("Y");
+}
+
+std::string environmentValue(const StartupEnvironment& env, const char* name) {
+  const char* value = env.environment ? env.environment(name) : nullptr;
+  return value != nullptr ? value : "";
+}
+
+// Found as written or in another letter case, like every file the door opens.
+ConfigurationFile openConfiguration(std::string_view path) {
+  return ConfigurationFile(splitLines(readWholeFile(path, kConfigurationTag)));
+}
+
+std::string trimmedLine(ConfigurationFile& config) {
+  return std::string(trimBlanks(config.readLine(kConfigurationTag)));
+}
+
+// A GTUSER.BBS set-up's two extra lines, port and node, each 1 when it is
+// missing or not above 0.
+int16_t positiveLineOr1(ConfigurationFile& config) {
+  if (config.atEnd()) return 1;
+  const int16_t value = nearestInt16(numericValue(config.readLine(kConfigurationTag)));
+  return value > 0 ? value : int16_t{1};
+}
+
+void setLocalDefaults(CallerSession& session, LocalTime now) {
+  session.userName = "SysOp";
+  session.firstName = "SysOp";
+  session.minutesLeft = 999;
+  session.timesOn = 1;
+  session.bbsName = "Local";
+  session.comPort = 1;
+  session.isSysop.value = 1;
+  session.localMode.value = 1;
+  session.nodeNumber = 1;
+  session.localDisplay.value = -1;
+  session.logonTime = timeOfDayText(now);
+  session.logonMinute = static_cast<int16_t>(secondOfDay(now) / 60);
+  session.lastDateOn = dateTextMMDDYY(now);
+  session.connectSpeed = "LOCAL";
+  session.lockedSpeed = "LOCAL";
+  session.ansiMode.value = -1;
+  session.colorMode.value = -1;
+}
+
+// Local play with a configuration named on the command line: the door's
+// lines are passed over unused, and the game reads its own from there.
+ConfigurationFile configurationForLocalPlay(std::string_view path, const StartupEnvironment& env) {
+  ConfigurationFile config = openConfiguration(path);
+  const std::string dropFile = trimmedLine(config);
+  for (int line = 2; line <= 4; ++line) config.readLine(kConfigurationTag);
+  if (dropKindOfPath(expandPlaceholders(dropFile, env.environment)) == DropKind::kGtuserBbs) {
+    positiveLineOr1(config);
+    positiveLineOr1(config);
+  }
+  return config;
+}
+
+}  // namespace
+
+std::string ConfigurationFile::readLine(int16_t location) {
+  if (!open_ || next_ >= lines_.size()) throw RunError(kInputPastEnd, location);
+  return lines_[next_++];
+}
+
+StartupEnvironment StartupEnvironment::process() {
+  StartupEnvironment env;
+  env.environment = processEnvironment();
+  env.makeLink = [lookup = env.environment](LineMode mode,
+                                            int16_t comPort) -> std::unique_ptr<Link> {
+    if (mode == LineMode::kFossil) return std::make_unique<StdioLink>();
+    return std::make_unique<SerialLink>(comPort, lookup);
+  };
+  return env;
+}
+
+ConfigurationFile Door::DOORINIT(StartupEnvironment& env) {
+  // Nothing interrupts start-up before the caller's line is open.
+  setCarrierEvent(false);
+  try {
+    const DosVersion version = env.dosVersion ? env.dosVersion() : kReportedDosVersion;
+    if (version.major < 3) dosVersionExit(*this);
+
+    // The constant strings (crlf, ESC) are the door's own members.
+    session.timeAdjust = 0;
+    const LocalTime now = clock().now();
+    session.doorStartMinute = static_cast<int16_t>(secondOfDay(now) / 60);
+    session.lastKeySecond = SECSNOW();
+    session.exitOnCarrierLoss = 1;
+    session.carrierLost.value = 0;
+    cursorRow = 1;
+    cursorCol = 1;
+
+    const CommandTail tail = parseCommandTail(commandTail);
+    session.irqNumber = tail.irqFromEnvironment
+                            ? nearestInt16(numericValue(environmentValue(env, "IRQ")))
+                            : tail.irqNumber;
+    if (tail.fossil) session.fossilMode.value = 1;
+
+    ConfigurationFile config;
+    if (tail.local) {
+      setLocalDefaults(session, now);
+      if (!tail.configPath.empty()) config = configurationForLocalPlay(tail.configPath, env);
+    } else {
+      if (tail.configPath.empty()) noConfigurationExit(*this);
+      config = openConfiguration(tail.configPath);
+      // Kept as configured: the kind is told from the name in any case, and
+      // the file is found as written or in another letter case.
+      session.dropFilePath = expandPlaceholders(trimmedLine(config), env.environment);
+      session.bbsName = trimmedLine(config);
+      session.sysopFirstName = trimmedLine(config);
+      session.sysopLastName = trimmedLine(config);
+      session.sysopName = session.sysopFirstName + " " + session.sysopLastName;
+
+      const DropKind kind = dropKindOfPath(session.dropFilePath);
+      switch (kind) {
+        case DropKind::kNone:
+          configurationErrorExit(*this);
+        case DropKind::kPcboardSys:
+          session.kept.pcboardDatFromEnvironment = environmentValue(env, "PCBDAT");
+          RDPCBSYS();
+          break;
+        case DropKind::kUsersSys:
+          session.kept.pcboardDatFromEnvironment = environmentValue(env, "PCBDAT");
+          RDUSERS();
+          break;
+        case DropKind::kDoorSys:
+          RDDOOR();
+          break;
+        case DropKind::kCallinfoBbs:
+          RDCALLIN();
+          break;
+        case DropKind::kChainTxt:
+          RDCHAIN();
+          break;
+        case DropKind::kDorinfoDef:
+          RDDORINF();
+          break;
+        case DropKind::kSfdoorsDat:
+          RDSFDOOR();
+          break;
+        case DropKind::kUserinfoDat:
+          readUserinfoAfterDoorSys(*this);
+          break;
+        case DropKind::kGtuserBbs:
+          // Its port and node come from the configuration, before its reader.
+          session.comPort = positiveLineOr1(config);
+          session.nodeNumber = positiveLineOr1(config);
+          RDGTUSER();
+          break;
+        case DropKind::kTribbsSys:
+          RDTRIBBS();
+          break;
+      }
+    }
+
+    if (session.firstName.empty()) {
+      const size_t blank = session.userName.find(' ');
+      if (blank != std::string::npos) session.firstName = session.userName.substr(0, blank);
+    }
+    // Whatever the reader said, the speed text decides; but under /FD the
+    // caller is on standard input and output whatever the drop file says,
+    // and a board's local login (COM0:, speed LOCAL) is no exception.
+    const bool fossil = session.fossilMode.value == 1;
+    session.localMode.value = session.connectSpeed == "LOCAL" && !fossil ? 1 : 0;
+    // The door opens the serial port itself only when it can tell which.
+    if (!fossil && session.dropKind == DropKind::kDoorSys && !namesAPort(session.comPortText))
+      throw RunError(kDeviceUnavailable, kDoorSysReadTag,
+                     "line 1 of " + session.dropFilePath + " is \"" +
+                         session.comPortText.substr(0, 40) +
+                         "\", which names no serial port (COM0: for a local call, COM1: ...)");
+
+    STATLINE();
+    cursorRow = static_cast<int16_t>(screen().cursorRow());
+    cursorCol = static_cast<int16_t>(screen().cursorCol());
+
+    if (session.localMode.value == 0) {
+      if (!env.makeLink) throw RunError(kDeviceUnavailable, kCallerLineTag, "no caller's line");
+      env.link = env.makeLink(fossil ? LineMode::kFossil : LineMode::kUart, session.comPort);
+      attachLink(*env.link);
+      if (fossil) {
+        session.portStatus = link().COMOPEN();
+        if (session.portStatus != kFossilSignature) fossilExit(*this);
+      } else {
+        link().COMOPEN();
+      }
+    }
+    // From here a hang-up ends the visit; in local play too (the sysop's
+    // terminal closing, SIGHUP or SIGTERM).
+    setCarrierEvent(true);
+    return config;
+  } catch (const RunError& error) {
+    screen().clearWindow();
+    ERRTEXT(RunError(error.number(), error.location() != 0 ? error.location() : kCallerLineTag,
+                     error.detail()));
+  }
+}
+
+}  // namespace quorel

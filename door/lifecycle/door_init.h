@@ -1,0 +1,74 @@
+// What the door's start-up (Door::DOORINIT) is given and what it leaves.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "door/platform/clock.h"
+#include "door/platform/link.h"
+#include "door/platform/serial_link.h"  // EnvironmentLookup
+
+namespace quorel {
+
+// How the caller's line is driven.
+enum class LineMode {
+  kFossil,  // "/FD": the board's own driver, here standard input and output
+  kUart,    // the serial device of the port, opened by the door
+};
+
+struct DosVersion {
+  int16_t major = 0;
+  int16_t minor = 0;
+};
+
+// The door's surroundings at start-up, injected so that a test can start a
+// door on a made-up environment and a fake line.
+struct StartupEnvironment {
+  // Environment variables: IRQ, the drop-file path's placeholders, COM<n>.
+  EnvironmentLookup environment;
+  // Makes (does not open) the caller's line for the mode and port.
+  std::function<std::unique_ptr<Link>(LineMode mode, int16_t comPort)> makeLink;
+  // What the system reports as its DOS version; none: a version that
+  // passes, as on every Linux.
+  std::function<DosVersion()> dosVersion;
+
+  // The line start-up made; the door talks through it until the program
+  // ends, so this outlives the door's use of it.
+  std::unique_ptr<Link> link;
+
+  // The process's own environment, with standard input and output as the
+  // board's driver and the serial devices for direct access.
+  static StartupEnvironment process();
+};
+
+// The configuration file as start-up leaves it: read through the door's
+// lines and waiting at the first of the game's, for the game to read on and
+// close.
+class ConfigurationFile {
+ public:
+  // None open: local play without a configuration file.
+  ConfigurationFile() = default;
+  explicit ConfigurationFile(std::vector<std::string> lines)
+      : lines_(std::move(lines)), open_(true) {}
+
+  bool isOpen() const { return open_; }
+  // Lines left to read.
+  bool atEnd() const { return next_ >= lines_.size(); }
+  // The next whole line, as it stands in the file.  Past the end, or with
+  // no file open: error 62, input past end.
+  std::string readLine(int16_t location);
+  // The number of the line readLine gives next, from 1.
+  size_t nextLineNumber() const { return next_ + 1; }
+  void close() { open_ = false; }
+
+ private:
+  std::vector<std::string> lines_;
+  size_t next_ = 0;
+  bool open_ = false;
+};
+
+}  // namespace quorel

@@ -1,0 +1,3 @@
+// A terminal-model file that keeps to its room.
+#include <string>
+#include "door/terminal/local_screen.h"

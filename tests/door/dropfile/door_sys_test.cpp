@@ -1,0 +1,423 @@
+// DOOR.SYS as real boards write it: every line read into its field, and the
+// file written back with only the caller's time changed.
+#include "door/dropfile/door_sys.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+
+#include "door/platform/errors.h"
+#include "door/platform/files.h"
+#include "support/door_fixture.h"
+#include "support/temp_dir.h"
+
+namespace quorel {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::DoorFixture;
+using vexlot::testing::TempDir;
+using namespace std::chrono_literals;
+
+const fs::path kDropFiles = fs::path(VEXLOT_REALDATA_DIR) / "dropfiles";
+
+std::vector<std::string> realLines(const std::string& name) {
+  const std::string bytes = TempDir::read(kDropFiles / name);
+  EXPECT_FALSE(bytes.empty()) << name;
+  return splitLines(bytes);
+}
+
+size_t count(const std::string& text, const std::string& part) {
+  size_t n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+std::string joinCrLf(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\r\n";
+  return text;
+}
+
+// A 52-line DOOR.SYS with every line set; `changes` replaces lines by number.
+std::vector<std::string> fullDoorSys(std::initializer_list<std::pair<int, std::string>> changes) {
+  std::vector<std::string> lines = realLines("enigma-bbs-generated/DOOR.SYS");
+  for (const auto& [number, text] : changes) lines.at(number - 1) = text;
+  return lines;
+}
+
+struct Fields {
+  int16_t comPort;
+  std::string connectSpeed;
+  int16_t nodeNumber;
+  std::string userName;
+  std::string city;
+  int32_t securityLevel;
+  int16_t timesOn;
+  std::string lastDateOn;
+  int16_t minutesLeft;
+  int16_t colorMode;
+  int16_t isSysop;
+  std::string alias;
+  int16_t errorCorrected;
+  std::string logonTime;
+  int16_t logonMinute;  // checked when logonTime is not empty
+  int32_t uploadK;
+};
+
+Fields fieldsOf(const CallerSession& s) {
+  return {s.comPort,        s.connectSpeed,    s.nodeNumber,    s.userName,
+          s.city,           s.securityLevel,   s.timesOn,       s.lastDateOn,
+          s.minutesLeft,    s.colorMode.value, s.isSysop.value, s.alias,
+          s.errorCorrected, s.logonTime,       s.logonMinute,   s.uploadK};
+}
+
+void expectFields(const Fields& got, const Fields& want) {
+  EXPECT_EQ(got.comPort, want.comPort);
+  EXPECT_EQ(got.connectSpeed, want.connectSpeed);
+  EXPECT_EQ(got.nodeNumber, want.nodeNumber);
+  EXPECT_EQ(got.userName, want.userName);
+  EXPECT_EQ(got.city, want.city);
+  EXPECT_EQ(got.securityLevel, want.securityLevel);
+  EXPECT_EQ(got.timesOn, want.timesOn);
+  EXPECT_EQ(got.lastDateOn, want.lastDateOn);
+  EXPECT_EQ(got.minutesLeft, want.minutesLeft);
+  EXPECT_EQ(got.colorMode, want.colorMode);
+  EXPECT_EQ(got.isSysop, want.isSysop);
+  EXPECT_EQ(got.alias, want.alias);
+  EXPECT_EQ(got.errorCorrected, want.errorCorrected);
+  EXPECT_EQ(got.logonTime, want.logonTime);
+  if (!want.logonTime.empty()) {
+    EXPECT_EQ(got.logonMinute, want.logonMinute);
+  }
+  EXPECT_EQ(got.uploadK, want.uploadK);
+}
+
+struct RealFile {
+  const char* name;
+  Fields fields;
+  size_t writtenLines;  // 52, or 32 when line 33 is empty
+};
+
+const RealFile kRealFiles[] = {
+    {"enigma-bbs-generated/DOOR.SYS",  // ENiGMA, CR LF
+     {1, "57600", 1, "Jane Q Caller", "Springfield, IL", 30, 42, "12-22-26", 256, -1, 0, "JaneQ", 1,
+      "09:07", 547, 1024},
+     52},
+    {"demoscene/DOOR.SYS",  // Mystic, LF only
+     {1, "38400", 1, "Dexter Cellfish", "Hokksund", 255, 150, "03-19-26", 999, -1, 1, "dexter", 1,
+      "00:00", 0, 289},
+     52},
+    {"OpenOLMS/DOOR.SYS.lf-from-index",  // RemoteAccess, a local call on COM0:
+     {0, "LOCAL", 1, "Pete Rocca", "London             ON CAN", 65535, 5455, "03-30-95", 599, -1, 0,
+      "a", 1, "14:45", 885, 11932},
+     52},
+    {"cycon-odyssey/DOOR.SYS",  // a door author's sample, "4:59 pm"
+     {0, "LOCAL", 2, "CORPORAL CLEGG", "Media, PA", 255, 2060, "11-23-94", 32756, -1, 1,
+      "Corporal Clegg", 0, "4:59 pm", 240, 178230},
+     52},
+    {"roo/DOOR.SYS",  // 31 lines, "COM4" without a colon, LF only
+     {4, "19200", 1, "Frank Boyd", "Lsiefj", 9, 1, "08-13-95", 998, -1, 1, "", 0, "", 0, 0},
+     32},
+    {"EDandD/DOOR.SYS",  // 31 lines, an empty line 32 and 33, then comments
+     {0, "LOCAL", 1, "John Stephenson", "Kingston, Ont", 100, 14, "01-01-90", 1440, -1, 1,
+      ";       that of course is not my password!)", 0, "", 0, 0},
+     32},
+    {"space-ace/DOOR.SYS",  // 55 lines with mixed line ends
+     {0, "LOCAL", 1, "BEAN ZILLA", "BBS Archives", 99, 2630, "01-01-71", 452, -1, 0, "Sysop", 0,
+      "N", 0, 0},
+     32},
+};
+
+TEST(DoorSysRead, EveryRealFileReadsIntoItsFields) {
+  for (const RealFile& file : kRealFiles) {
+    SCOPED_TRACE(file.name);
+    CallerSession session;
+    readDoorSysLines(realLines(file.name), session);
+    EXPECT_EQ(session.dropKind, DropKind::kDoorSys);
+    expectFields(fieldsOf(session), file.fields);
+  }
+}
+
+TEST(DoorSysRead, TheRestOfALongFileGoesWhereItBelongs) {
+  CallerSession s;
+  readDoorSysLines(realLines("OpenOLMS/DOOR.SYS.lf-from-index"), s);
+  EXPECT_EQ(s.comPortText, "COM0:");
+  EXPECT_EQ(s.lockedSpeed, "0");
+  EXPECT_EQ(s.localDisplay.value, -1);
+  EXPECT_EQ(s.printerOn.value, 0);
+  EXPECT_EQ(s.pageBell.value, 0);
+  EXPECT_EQ(s.callerAlarm.value, -1);
+  EXPECT_EQ(s.homePhone, "519-660-6559");
+  EXPECT_EQ(s.dataPhone, "519-660-8981");
+  EXPECT_EQ(s.password, "");
+  EXPECT_EQ(s.graphicsText, "GR");
+  EXPECT_EQ(s.pageLength, 25);
+  EXPECT_EQ(s.expertMode, "N");
+  EXPECT_EQ(s.expirationDate, "12-31-99");
+  EXPECT_EQ(s.userRecord, 0);
+  EXPECT_EQ(s.protocol, "Z");
+  EXPECT_EQ(s.uploads, 145);
+  EXPECT_EQ(s.downloads, 479);
+  EXPECT_EQ(s.birthDate, "07-09-72");
+  EXPECT_EQ(s.downloadK, 64450);
+  EXPECT_EQ(s.comment, "(Old:100/8/10000/974/65000)");
+  ASSERT_EQ(s.kept.lines.size(), 52u);
+  EXPECT_EQ(s.kept.lines[32], "E:\\RA\\MSGBASE\\") << "line 33 kept";
+  EXPECT_EQ(s.kept.lines[45], "32768") << "line 46 kept though it does not fit 16 bits";
+}
+
+TEST(DoorSysRead, LineEndsMakeNoDifference) {
+  const std::vector<std::string> lines = realLines("enigma-bbs-generated/DOOR.SYS");
+  std::string lf;
+  std::string mixed;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    lf += lines[i] + "\n";
+    mixed += lines[i] + (i % 2 ? "\r\n" : "\n");
+  }
+  CallerSession fromCrLf, fromLf, fromMixed;
+  readDoorSysLines(lines, fromCrLf);
+  readDoorSysLines(splitLines(lf), fromLf);
+  readDoorSysLines(splitLines(mixed), fromMixed);
+  EXPECT_EQ(doorSysText(fromLf), doorSysText(fromCrLf));
+  EXPECT_EQ(doorSysText(fromMixed), doorSysText(fromCrLf));
+  EXPECT_EQ(fromLf.userName, "Jane Q Caller") << "no CR left on a line";
+}
+
+TEST(DoorSysRead, ThePortTextSaysWhetherTheCallIsLocal) {
+  const struct {
+    const char* line1;
+    int16_t comPort;
+    bool local;
+  } cases[] = {
+      {"COM1:", 1, false}, {"COM1", 1, false}, {"COM2:", 2, false},   {"COM15", 15, false},
+      {"COM0:", 0, true},  {"COM0", 0, true},  {"COM16:", 0, true},   {"", 0, true},
+      {"COM", 0, true},    {"COM-1", 0, true}, {" COM3: ", 3, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line1);
+    CallerSession s;
+    readDoorSysLines(fullDoorSys({{1, c.line1}, {2, "33600"}}), s);
+    EXPECT_EQ(s.comPort, c.comPort);
+    EXPECT_EQ(s.connectSpeed, c.local ? "LOCAL" : "33600");
+  }
+}
+
+TEST(DoorSysRead, OnlyDigitsThatFitNameAPort) {
+  const struct {
+    const char* line1;
+    bool port;
+  } cases[] = {
+      {"COM1:", true},         {"COM1", true},   {"COM0:", true},   {"COM16", true},
+      {"COM32767:", true},     {"COMX:", false}, {"", false},       {"COM", false},
+      {"COM99999999:", false}, {"COM:", false},  {"COM1:x", false}, {"COM-1", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line1);
+    EXPECT_EQ(namesAPort(c.line1), c.port);
+  }
+}
+
+TEST(DoorSysRead, LinesAreTakenAsTheyAreMeant) {
+  const struct {
+    const char* name;
+    int line;
+    const char* text;
+    std::function<void(const CallerSession&)> check;
+  } cases[] = {
+      {"a date with slashes", 17, "12/31/93", [](auto& s) { EXPECT_EQ(s.lastDateOn, "12-31-93"); }},
+      {"a date with dashes", 17, "12-31-93", [](auto& s) { EXPECT_EQ(s.lastDateOn, "12-31-93"); }},
+      {"a four-digit year keeps its last two", 17, "01/02/2026",
+       [](auto& s) { EXPECT_EQ(s.lastDateOn, "01-02-26"); }},
+      {"graphics in lower case", 20, "gr",
+       [](auto& s) {
+         EXPECT_EQ(s.graphicsText, "GR");
+         EXPECT_EQ(s.colorMode.value, -1);
+       }},
+      {"RIP is colour too", 20, "RIP", [](auto& s) { EXPECT_EQ(s.colorMode.value, -1); }},
+      {"NG is no colour", 20, "NG", [](auto& s) { EXPECT_EQ(s.colorMode.value, 0); }},
+      {"user 1 is the sysop", 26, "1", [](auto& s) { EXPECT_EQ(s.isSysop.value, 1); }},
+      {"user 2 is not", 26, "2", [](auto& s) { EXPECT_EQ(s.isSysop.value, 0); }},
+      {"a flag is Y only in upper case", 6, "y",
+       [](auto& s) { EXPECT_EQ(s.localDisplay.value, 0); }},
+      {"blanks around a value go", 10, "  Jane Q Caller  ",
+       [](auto& s) { EXPECT_EQ(s.userName, "Jane Q Caller"); }},
+      {"a number takes the nearest whole number", 15, "99.6",
+       [](auto& s) { EXPECT_EQ(s.securityLevel, 100); }},
+      {"a number at the start of a text", 16, "42 calls",
+       [](auto& s) { EXPECT_EQ(s.timesOn, 42); }},
+      {"no number is 0", 16, "many", [](auto& s) { EXPECT_EQ(s.timesOn, 0); }},
+      {"minutes too many for 16 bits are held at the most", 19, "99999",
+       [](auto& s) { EXPECT_EQ(s.minutesLeft, 32767); }},
+      {"a node too large is held too", 4, "70000", [](auto& s) { EXPECT_EQ(s.nodeNumber, 32767); }},
+      {"calls too many are held", 16, "40000", [](auto& s) { EXPECT_EQ(s.timesOn, 32767); }},
+      {"a logon time gives its minute of the day", 44, "23:59",
+       [](auto& s) { EXPECT_EQ(s.logonMinute, 1439); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CallerSession s;
+    readDoorSysLines(fullDoorSys({{c.line, c.text}}), s);
+    c.check(s);
+  }
+}
+
+// The door on a real DOOR.SYS in a directory of its own, the file named in
+// lower case as Linux boards write it and configured in upper case.
+struct DoorSysVisit : DoorFixture {
+  TempDir dir;
+  fs::path onDisk = dir.path() / "door.sys";
+
+  explicit DoorSysVisit(const std::vector<std::string>& lines) {
+    TempDir::write(onDisk, joinCrLf(lines));
+    door.session.dropFilePath = (dir.path() / "DOOR.SYS").string();
+  }
+  // `minutes` in the door, then the write-back.
+  std::vector<std::string> visitAndWriteBack(std::chrono::minutes minutes) {
+    door.RDDOOR();
+    door.session.doorStartMinute = static_cast<int16_t>(secondOfDay(clock.now()) / 60);
+    door.session.timeAdjust = 0;
+    clock.advance(minutes);
+    door.accountTime();
+    door.WRITEBACK();
+    return splitLines(TempDir::read(onDisk));
+  }
+};
+
+TEST(DoorSysWriteBack, AfterTenMinutesOf45OnlyTheTimeLeftHasChanged) {
+  for (const RealFile& file : kRealFiles) {
+    SCOPED_TRACE(file.name);
+    std::vector<std::string> lines = realLines(file.name);
+    if (lines.size() < 19) lines.resize(19);
+    lines[18] = "45";
+    DoorSysVisit visit(lines);
+    const std::vector<std::string> written = visit.visitAndWriteBack(10min);
+
+    std::vector<std::string> expected = lines;
+    expected.resize(file.writtenLines);
+    expected[18] = "35";
+    ASSERT_EQ(written.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i)
+      EXPECT_EQ(written[i], expected[i]) << "line " << i + 1;
+
+    const std::string raw = TempDir::read(visit.onDisk);
+    EXPECT_EQ(count(raw, "\n"), count(raw, "\r\n")) << "every line ends in CR LF";
+    EXPECT_FALSE(fs::exists(visit.dir.path() / "DOOR.SYS"))
+        << "the board's own file is replaced, no second one made beside it";
+  }
+}
+
+TEST(DoorSysWriteBack, AShortFileStaysShort) {
+  const struct {
+    const char* name;
+    std::vector<std::string> tail;  // lines from 32 on
+    size_t written;
+  } cases[] = {
+      {"31 lines come back as 32", {}, 32},
+      {"an empty line 33 ends the file after 32", {"07/04/75", "", "X:\\GEN\\"}, 32},
+      {"an empty line 34 ends it after 33", {"07/04/75", "X:\\MAIN\\", ""}, 33},
+      {"both there: all 52", {"07/04/75", "X:\\MAIN\\", "X:\\GEN\\"}, 52},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> lines = fullDoorSys({});
+    lines.resize(31);
+    lines.insert(lines.end(), c.tail.begin(), c.tail.end());
+    CallerSession s;
+    readDoorSysLines(lines, s);
+    const std::vector<std::string> written = splitLines(doorSysText(s));
+    ASSERT_EQ(written.size(), c.written);
+    if (c.written == 32 && c.tail.empty()) {
+      EXPECT_EQ(written[31], "") << "an empty birth date";
+    }
+  }
+}
+
+TEST(DoorSysWriteBack, TheLastCallGoesBackAsTheBoardWroteIt) {
+  // Rebuilt from its characters 1-2, 4-5 and the last two, a date came back
+  // with dashes and a board's "Never." came back as "Ne-er-r.".
+  for (const char* line17 : {"12/25/26", "12-25-26", "Never.", "", "1/2/2026"}) {
+    SCOPED_TRACE(line17);
+    CallerSession s;
+    readDoorSysLines(fullDoorSys({{17, line17}}), s);
+    EXPECT_EQ(splitLines(doorSysText(s))[16], line17);
+  }
+}
+
+TEST(DoorSysWriteBack, NumbersTooLargeForTheDoorGoBackWhole) {
+  std::vector<std::string> lines = fullDoorSys({
+      {3, "99999"},        // kept, 16 bits
+      {4, "70000"},        // the node: held at 32767 inside, and not changed
+      {16, "40000"},       // calls
+      {31, "9999999999"},  // kept, 32 bits
+      {46, "32768"},       // Mystic's files a day
+      {47, "123456789012345678901234567890"},
+      {51, "-40000"},
+  });
+  CallerSession s;
+  readDoorSysLines(lines, s);
+  s.minutesRemaining = s.minutesLeft;
+  const std::vector<std::string> written = splitLines(doorSysText(s));
+  ASSERT_EQ(written.size(), 52u);
+  for (const int line : {3, 4, 16, 31, 46, 47, 51})
+    EXPECT_EQ(written[line - 1], lines[line - 1]) << "line " << line;
+}
+
+TEST(DoorSysWriteBack, ALiveValueTheDoorChangedGoesBackAsItIsNow) {
+  CallerSession s;
+  readDoorSysLines(fullDoorSys({{15, "30"}, {16, "40000"}}), s);
+  s.securityLevel = 55;  // the sysop raised it
+  s.timesOn = 12;
+  s.minutesRemaining = 17;
+  s.localDisplay.value = 0;
+  s.errorCorrected = 0;
+  const std::vector<std::string> written = splitLines(doorSysText(s));
+  EXPECT_EQ(written[14], "55");
+  EXPECT_EQ(written[15], "12");
+  EXPECT_EQ(written[18], "17");
+  EXPECT_EQ(written[5], "N");
+  EXPECT_EQ(written[37], "N");
+}
+
+TEST(DoorSysWriteBack, KeptNumbersAreWrittenAsNumbers) {
+  CallerSession s;
+  readDoorSysLines(fullDoorSys({{3, " 08 "}, {41, "7.5"}, {42, "credits"}, {52, ""}}), s);
+  const std::vector<std::string> written = splitLines(doorSysText(s));
+  EXPECT_EQ(written[2], "8");
+  EXPECT_EQ(written[40], "8") << "the nearest whole number, an exact half to the even one";
+  EXPECT_EQ(written[41], "0");
+  EXPECT_EQ(written[51], "0");
+}
+
+TEST(DoorSysDoor, AFileWithoutALogonTimeTakesTheTimeTheDoorStarted) {
+  DoorSysVisit visit(realLines("roo/DOOR.SYS"));  // 31 lines: no line 44
+  visit.door.RDDOOR();
+  EXPECT_EQ(visit.door.session.logonTime, "14:30");
+  EXPECT_EQ(visit.door.session.logonMinute, 14 * 60 + 30);
+}
+
+TEST(DoorSysDoor, OnlyDoorSysIsWrittenBack) {
+  for (const DropKind kind : {DropKind::kNone, DropKind::kChainTxt, DropKind::kGtuserBbs}) {
+    SCOPED_TRACE(static_cast<int>(kind));
+    DoorSysVisit visit(realLines("roo/DOOR.SYS"));
+    visit.door.RDDOOR();
+    visit.door.session.dropKind = kind;
+    const std::string before = TempDir::read(visit.onDisk);
+    visit.door.WRITEBACK();
+    EXPECT_EQ(TempDir::read(visit.onDisk), before);
+  }
+}
+
+TEST(DoorSysDoor, AFileThatCannotBeWrittenStopsTheDoorWithItsError) {
+  DoorSysVisit visit(realLines("roo/DOOR.SYS"));
+  visit.door.RDDOOR();
+  visit.door.session.dropFilePath = (visit.dir.path() / "gone" / "DOOR.SYS").string();
+  EXPECT_THROW(visit.door.WRITEBACK(), ProgramEnd);
+  EXPECT_EQ(visit.screen.rowText(20).substr(19, 14), "Path not found");
+  EXPECT_NE(TempDir::read(visit.dir.path() / "QUOREL.ERR").find("ERROR #  76  in Line 31 "),
+            std::string::npos);
+}
+
+}  // namespace
+}  // namespace quorel

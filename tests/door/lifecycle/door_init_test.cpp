@@ -1,0 +1,541 @@
+// DOORINIT: start-up from the command tail, the configuration file and the
+// drop file to the open line, and every way it stops instead.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
+
+#include "door/door.h"
+#include "door/dropfile/door_sys.h"
+#include "door/lifecycle/door_init.h"
+#include "door/output/attributes.h"
+#include "door/platform/errors.h"
+#include "door/platform/files.h"
+#include "support/fake_link.h"
+#include "support/scripted_caller.h"
+#include "support/temp_dir.h"
+
+namespace quorel {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::FakeKeyboard;
+using vexlot::testing::TempDir;
+using namespace std::chrono_literals;
+
+const fs::path kDropFiles = fs::path(VEXLOT_REALDATA_DIR) / "dropfiles";
+
+// A virtual clock that keeps what the sysop's screen showed at each wait,
+// and how long the wait was.  It moves at most a second at a time, so that
+// a key pressed meanwhile can cut a wait short.
+class WatchedClock final : public Clock {
+ public:
+  struct Wait {
+    LocalTime at;
+    double seconds;
+    LocalScreen::Cells cells;
+    int bells;  // rung since the wait before
+  };
+
+  WatchedClock(LocalTime start, LocalScreen& screen) : now_(start), screen_(screen) {}
+
+  LocalTime now() override { return now_; }
+  void sleepUntil(LocalTime deadline) override {
+    if (deadline <= now_) return;
+    if (deadline != lastDeadline_) {
+      waits.push_back({now_, std::chrono::duration<double>(deadline - now_).count(),
+                       screen_.cells(), screen_.takeBells()});
+      lastDeadline_ = deadline;
+    }
+    if (onSleep) onSleep();
+    now_ = std::min(deadline, now_ + std::chrono::microseconds(1s));
+  }
+
+  std::vector<Wait> waits;
+  std::function<void()> onSleep;
+
+ private:
+  LocalTime now_;
+  LocalScreen& screen_;
+  LocalTime lastDeadline_{};
+};
+
+std::string rowOf(const LocalScreen::Cells& cells, int row) {
+  std::string text;
+  for (int col = 1; col <= LocalScreen::kCols; ++col)
+    text += static_cast<char>(cells[(row - 1) * LocalScreen::kCols + col - 1].ch);
+  return text;
+}
+
+uint8_t attrAt(const LocalScreen::Cells& cells, int row, int col) {
+  return cells[(row - 1) * LocalScreen::kCols + col - 1].attr;
+}
+
+// A caller's line whose device cannot be opened.
+class RefusingLink final : public Link {
+ public:
+  int16_t COMOPEN() override { throw RunError(kDeviceUnavailable, 0, "/dev/ttyS0"); }
+  void COMCLOSE() override {}
+  void COMPURGE() override {}
+  bool COMREADY() override { return false; }
+  uint8_t COMREAD() override { return 0; }
+  bool COMNOCARR() override { return false; }
+  void COMDTR(bool) override {}
+  void COMSEND(std::string_view) override {}
+};
+
+struct StartupFixture {
+  TempDir dir;
+  LocalScreen screen;
+  WatchedClock clock{makeLocalTime(2026, 12, 22, 14, 30, 0), screen};
+  FakeKeyboard keyboard;
+  Door door{{.clock = clock, .screen = screen}};
+  std::map<std::string, std::string> vars;
+  StartupEnvironment env;
+  ConfigurationFile config;
+
+  // The lines start-up made.
+  struct Made {
+    LineMode mode;
+    int16_t comPort;
+    FakeLink* link;
+  };
+  std::vector<Made> made;
+  int16_t driverAnswer = kFossilSignature;
+  bool refuseDevice = false;
+
+  StartupFixture() {
+    door.attachSysopKeyboard(&keyboard);
+    door.session.programName = "Vexlot";
+    env.environment = [this](const char* name) -> const char* {
+      const auto it = vars.find(name);
+      return it == vars.end() ? nullptr : it->second.c_str();
+    };
+    env.makeLink = [this](LineMode mode, int16_t comPort) -> std::unique_ptr<Link> {
+      if (refuseDevice) return std::make_unique<RefusingLink>();
+      auto link = std::make_unique<FakeLink>();
+      link->openStatus = driverAnswer;
+      made.push_back({mode, comPort, link.get()});
+      return link;
+    };
+  }
+
+  // Runs start-up with the tail; the exit code when the program ended.
+  std::optional<int> start(std::string tail) {
+    door.commandTail = std::move(tail);
+    try {
+      config = door.DOORINIT(env);
+    } catch (const ProgramEnd& end) {
+      return end.exitCode;
+    }
+    return std::nullopt;
+  }
+
+  void writeConfig(const std::string& name, const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines) text += line + "\r\n";
+    TempDir::write(dir.path() / name, text);
+  }
+  void copyDropFile(const std::string& realName, const std::string& as) {
+    TempDir::write(dir.path() / as, TempDir::read(kDropFiles / realName));
+  }
+  std::string errorLog() { return TempDir::read(dir.path() / "QUOREL.ERR"); }
+  bool showed(const std::string& text) const {
+    for (const auto& wait : clock.waits)
+      for (int row = 1; row <= LocalScreen::kRows; ++row)
+        if (rowOf(wait.cells, row).find(text) != std::string::npos) return true;
+    return false;
+  }
+};
+
+// A configuration as vexcfg writes it, for the drop file `dropFile`.
+std::vector<std::string> configFor(const std::string& dropFile) {
+  return {dropFile, "  The Quiet Node  ", "Ada", "Lovelace", "30", "top.ans", "top.txt", "2"};
+}
+
+TEST(DoorInit, ARemoteCallReadsTheConfigurationAndTheDropFile) {
+  StartupFixture f;
+  f.copyDropFile("enigma-bbs-generated/DOOR.SYS", "door.sys");
+  f.vars["PCBDIR"] = f.dir.path().string() + "/";
+  f.writeConfig("node1.cfg", configFor("%PCBDIR%DOOR.SYS"));
+  f.door.session.timeAdjust = 7;
+
+  ASSERT_EQ(f.start("node1.cfg /5"), std::nullopt);
+
+  const CallerSession& s = f.door.session;
+  EXPECT_EQ(s.dropFilePath, f.dir.path().string() + "/DOOR.SYS") << "as configured, expanded";
+  EXPECT_EQ(s.dropKind, DropKind::kDoorSys);
+  EXPECT_EQ(s.bbsName, "The Quiet Node");
+  EXPECT_EQ(s.sysopName, "Ada Lovelace");
+  EXPECT_EQ(s.userName, "Jane Q Caller");
+  EXPECT_EQ(s.firstName, "Jane") << "the first word of the name";
+  EXPECT_EQ(s.localMode.value, 0);
+  EXPECT_EQ(s.irqNumber, 5);
+  EXPECT_EQ(s.timeAdjust, 0);
+  EXPECT_EQ(s.doorStartMinute, 14 * 60 + 30);
+  EXPECT_EQ(s.lastKeySecond, (14 * 60 + 30) * 60);
+  EXPECT_EQ(s.exitOnCarrierLoss, 1);
+  EXPECT_EQ(s.carrierLost.value, 0);
+
+  ASSERT_EQ(f.made.size(), 1u);
+  EXPECT_EQ(f.made[0].mode, LineMode::kUart);
+  EXPECT_EQ(f.made[0].comPort, 1);
+  EXPECT_EQ(f.made[0].link->opens(), 1);
+  EXPECT_EQ(&f.door.link(), f.made[0].link) << "the door talks through the line it made";
+  EXPECT_TRUE(f.door.carrierEventOn());
+
+  // The game's lines come next.
+  ASSERT_TRUE(f.config.isOpen());
+  EXPECT_EQ(f.config.nextLineNumber(), 5u);
+  EXPECT_EQ(f.config.readLine(0), "30");
+}
+
+TEST(DoorInit, TheBoardsDriverMustAnswer) {
+  StartupFixture f;
+  f.copyDropFile("enigma-bbs-generated/DOOR.SYS", "DOOR.SYS");
+  f.writeConfig("node1.cfg", configFor("DOOR.SYS"));
+  ASSERT_EQ(f.start("node1.cfg /fd"), std::nullopt);
+  ASSERT_EQ(f.made.size(), 1u);
+  EXPECT_EQ(f.made[0].mode, LineMode::kFossil);
+  EXPECT_EQ(f.door.session.fossilMode.value, 1);
+  EXPECT_EQ(f.door.session.portStatus, kFossilSignature);
+  EXPECT_EQ(f.door.session.irqNumber, 0) << "/FD gives interrupt line 0";
+  EXPECT_TRUE(f.door.carrierEventOn());
+}
+
+TEST(DoorInit, WithoutTheDriverTheCallerIsToldAndTheDoorEnds) {
+  StartupFixture f;
+  f.copyDropFile("enigma-bbs-generated/DOOR.SYS", "DOOR.SYS");
+  f.writeConfig("node1.cfg", configFor("DOOR.SYS"));
+  f.driverAnswer = 0;
+  ASSERT_NE(f.start("node1.cfg /FD"), std::nullopt);
+
+  ASSERT_FALSE(f.clock.waits.empty());
+  const WatchedClock::Wait& wait = f.clock.waits.front();
+  EXPECT_GT(wait.seconds, 4.8) << "about five seconds";
+  EXPECT_LT(wait.seconds, 5.0);
+  const std::string text = "Fossil driver not initialized!";
+  const size_t at = rowOf(wait.cells, 10).find(text);
+  ASSERT_NE(at, std::string::npos) << "on row 10";
+  EXPECT_NEAR(static_cast<double>(at), (80 - text.size()) / 2.0, 1.0) << "centred";
+  // Before the terminal is probed the door writes plain text: the colour
+  // shows only to a caller known to take ANSI.
+  ASSERT_EQ(f.made.size(), 1u);
+  EXPECT_NE(f.made[0].link->sent().find(text), std::string::npos) << "the caller gets it too";
+}
+
+TEST(DoorInit, TheSpeedTextDecidesWhetherTheCallIsLocal) {
+  const struct {
+    const char* name;
+    std::vector<std::pair<int, std::string>> lines;  // changed DOOR.SYS lines
+    const char* tail;
+    int16_t localMode;
+    std::string firstName;
+  } cases[] = {
+      // A board's local login: the person is on standard I/O all the same.
+      {"COM0: through the board's driver is the caller on standard I/O",
+       {{1, "COM0:"}},
+       "node1.cfg /FD",
+       0,
+       "Jane"},
+      {"so is a port that is no port", {{1, "COMX:"}}, "node1.cfg /FD", 0, "Jane"},
+      {"COM0: on the serial line is local", {{1, "COM0:"}}, "node1.cfg", 1, "Jane"},
+      {"COM16 is local", {{1, "COM16"}}, "node1.cfg", 1, "Jane"},
+      {"a port and a speed make a remote call", {{1, "COM2"}}, "node1.cfg", 0, "Jane"},
+      {"a one-word name leaves the first name empty", {{10, "Cher"}}, "node1.cfg", 0, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    StartupFixture f;
+    std::vector<std::string> lines =
+        splitLines(TempDir::read(kDropFiles / "enigma-bbs-generated/DOOR.SYS"));
+    for (const auto& [number, text] : c.lines) lines.at(number - 1) = text;
+    f.writeConfig("DOOR.SYS", lines);
+    f.writeConfig("node1.cfg", configFor("DOOR.SYS"));
+    ASSERT_EQ(f.start(c.tail), std::nullopt);
+    EXPECT_EQ(f.door.session.localMode.value, c.localMode);
+    EXPECT_EQ(f.door.session.firstName, c.firstName);
+    EXPECT_EQ(f.made.size(), c.localMode == 1 ? 0u : 1u) << "no line for a local call";
+  }
+}
+
+TEST(DoorInit, LocalPlayNeedsNoFiles) {
+  StartupFixture f;
+  ASSERT_EQ(f.start("LOCAL"), std::nullopt);
+  const CallerSession& s = f.door.session;
+  EXPECT_EQ(s.userName, "SysOp");
+  EXPECT_EQ(s.firstName, "SysOp");
+  EXPECT_EQ(s.minutesLeft, 999);
+  EXPECT_EQ(s.timesOn, 1);
+  EXPECT_EQ(s.bbsName, "Local");
+  EXPECT_EQ(s.comPort, 1);
+  EXPECT_EQ(s.isSysop.value, 1);
+  EXPECT_EQ(s.localMode.value, 1);
+  EXPECT_EQ(s.nodeNumber, 1);
+  EXPECT_EQ(s.localDisplay.value, -1);
+  EXPECT_EQ(s.logonTime, "14:30");
+  EXPECT_EQ(s.logonMinute, 14 * 60 + 30);
+  EXPECT_EQ(s.lastDateOn, "122226") << "today without separators";
+  EXPECT_EQ(s.connectSpeed, "LOCAL");
+  EXPECT_EQ(s.lockedSpeed, "LOCAL");
+  EXPECT_EQ(s.ansiMode.value, -1);
+  EXPECT_EQ(s.colorMode.value, -1);
+  EXPECT_EQ(s.dropKind, DropKind::kNone);
+  EXPECT_EQ(s.minutesRemaining, 999) << "the time accounting has run";
+  EXPECT_TRUE(f.made.empty());
+  EXPECT_FALSE(f.config.isOpen()) << "the game takes its defaults";
+}
+
+TEST(DoorInit, LocalPlayWithAConfigurationReadsOnlyTheGamesLines) {
+  const struct {
+    const char* name;
+    std::vector<std::string> lines;
+    const char* tail;
+    const char* firstGameLine;
+  } cases[] = {
+      {"after the path", configFor("/nowhere/DOOR.SYS"), "node1.cfg local", "30"},
+      {"a GTUSER.BBS set-up passes its port and node lines",
+       {"/gt/GTUSER.BBS", "BBS", "Ada", "Lovelace", "2", "3", "40", "a.ans", "a.txt", "1"},
+       "node1.cfg LOCAL",
+       "40"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    StartupFixture f;
+    f.writeConfig("node1.cfg", c.lines);
+    ASSERT_EQ(f.start(c.tail), std::nullopt);
+    EXPECT_EQ(f.door.session.bbsName, "Local") << "the door's lines are not used";
+    EXPECT_EQ(f.door.session.dropKind, DropKind::kNone) << "no drop file is read";
+    EXPECT_EQ(f.door.session.comPort, 1);
+    ASSERT_TRUE(f.config.isOpen());
+    EXPECT_EQ(f.config.readLine(0), c.firstGameLine);
+  }
+}
+
+TEST(DoorInit, TheInterruptLineCanComeFromTheEnvironment) {
+  StartupFixture f;
+  f.vars["IRQ"] = "7";
+  ASSERT_EQ(f.start("LOCAL /%IRQ%"), std::nullopt);
+  EXPECT_EQ(f.door.session.irqNumber, 7);
+}
+
+TEST(DoorInit, TheDropFileIsFoundInAnyLetterCase) {
+  StartupFixture f;
+  fs::create_directories(f.dir.path() / "node1");
+  f.copyDropFile("demoscene/DOOR.SYS", "node1/door.sys");
+  f.writeConfig("Node1.Cfg", configFor((f.dir.path() / "NODE1" / "DOOR.SYS").string()));
+  ASSERT_EQ(f.start("node1.cfg"), std::nullopt) << "configuration and drop file both found";
+  EXPECT_EQ(f.door.session.userName, "Dexter Cellfish");
+}
+
+TEST(DoorInit, AGtuserSetUpReadsItsPortAndNodeThenItsFile) {
+  const struct {
+    const char* name;
+    std::vector<std::string> lines;
+    int16_t comPort, nodeNumber;
+  } cases[] = {
+      {"four lines only", {"GTUSER.BBS", "BBS", "Ada", "Lovelace"}, 1, 1},
+      {"port 3, node 0", {"GTUSER.BBS", "BBS", "Ada", "Lovelace", "3", "0"}, 3, 1},
+      {"port -2, node 4", {"GTUSER.BBS", "BBS", "Ada", "Lovelace", "-2", "4"}, 1, 4},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    StartupFixture f;
+    TempDir::write(f.dir.path() / "GTUSER.BBS",
+                   "a Ada Lovelace X LOCAL ANSI 12-20-26 60 90 14:20\r\n");
+    f.writeConfig("node1.cfg", c.lines);
+    EXPECT_EQ(f.start("node1.cfg"), std::nullopt);
+    EXPECT_EQ(f.door.session.dropKind, DropKind::kGtuserBbs);
+    EXPECT_EQ(f.door.session.comPort, c.comPort);
+    EXPECT_EQ(f.door.session.nodeNumber, c.nodeNumber);
+    EXPECT_EQ(f.door.session.userName, "Ada Lovelace");
+    EXPECT_EQ(f.door.session.localMode.value, 1);
+    EXPECT_TRUE(f.made.empty());
+  }
+}
+
+// Each kind's reader runs; a missing file is reported from the reader's
+// place (USERINFO.DAT's from DOOR.SYS's, read first; USERS.SYS's from the
+// PCBOARD.SYS beside it, which has no first check).
+TEST(DoorInit, EveryKindRunsItsOwnReader) {
+  const struct {
+    const char* path;
+    const char* logged;
+  } cases[] = {
+      {"DORINFO.DEF", "ERROR #  53  in Line 40 "},  {"dorinfo3.def", "ERROR #  53  in Line 40 "},
+      {"PCBOARD.SYS", "ERROR #  53  in Line 50 "},  {"USERS.SYS", "ERROR #  53  in Line 55 "},
+      {"CALLINFO.BBS", "ERROR #  53  in Line 20 "}, {"CHAIN.TXT", "ERROR #  53  in Line 130 "},
+      {"SFDOORS.DAT", "ERROR #  53  in Line 120 "}, {"USERINFO.DAT", "ERROR #  53  in Line 30 "},
+      {"TRIBBS.SYS", "ERROR #  53  in Line 73 "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    StartupFixture f;
+    f.writeConfig("node1.cfg", configFor(c.path));
+    EXPECT_NE(f.start("node1.cfg"), std::nullopt);
+    EXPECT_NE(f.errorLog().find(c.logged), std::string::npos) << f.errorLog();
+    EXPECT_TRUE(f.made.empty());
+  }
+}
+
+TEST(DoorInit, UserinfoDatIsReadOverTheDoorSysBesideIt) {
+  StartupFixture f;
+  f.copyDropFile("enigma-bbs-generated/DOOR.SYS", "door.sys");
+  std::string userinfo;
+  for (int line = 1; line <= 19; ++line)
+    userinfo += (line == 1   ? "Ada Lovelace"
+                 : line == 2 ? "LOCAL"
+                 : line == 8 ? "77"
+                             : "") +
+                std::string("\n");
+  TempDir::write(f.dir.path() / "USERINFO.DAT", userinfo);
+  f.writeConfig("node1.cfg", configFor("USERINFO.DAT"));
+  EXPECT_EQ(f.start("node1.cfg"), std::nullopt);
+  const CallerSession& s = f.door.session;
+  EXPECT_EQ(s.dropKind, DropKind::kUserinfoDat);
+  EXPECT_EQ(s.userName, "Ada Lovelace") << "USERINFO.DAT's name over DOOR.SYS's";
+  EXPECT_EQ(s.minutesLeft, 77);
+  EXPECT_EQ(s.city, "Springfield, IL") << "DOOR.SYS gives what USERINFO.DAT does not";
+  EXPECT_EQ(s.logonTime, "09:07") << "an empty USERINFO.DAT logon time leaves DOOR.SYS's";
+  EXPECT_EQ(s.kept.lines.size(), 19u) << "USERINFO.DAT's lines are the ones written back";
+}
+
+TEST(DoorInit, ADropFileOfNoKnownKindIsAConfigurationError) {
+  StartupFixture f;
+  f.writeConfig("node1.cfg", configFor("/bbs/node1/door32.sys"));
+  f.screen.locate(1, 1);
+  for (const char c : std::string("earlier text")) f.screen.teletype(static_cast<uint8_t>(c));
+
+  EXPECT_EQ(f.start("node1.cfg"), 0);
+  ASSERT_EQ(f.clock.waits.size(), 1u);
+  const WatchedClock::Wait& wait = f.clock.waits.front();
+  EXPECT_GT(wait.seconds, 2.8) << "about three seconds";
+  EXPECT_LT(wait.seconds, 3.0);
+  EXPECT_EQ(wait.bells, 1);
+  EXPECT_EQ(rowOf(wait.cells, 1).substr(0, 12), "earlier text") << "the screen is not cleared";
+  const char* const lines[] = {
+      "Configuration error!  You must specify the path to one of the following:",
+      "USERS.SYS, PCBOARD.SYS, DOOR.SYS, CALLINFO.BBS, USERINFO.DAT,",
+      "DORINFOx.DEF, SFDOORS.DAT, CHAIN.TXT, GTUSER.BBS or TRIBBS.SYS"};
+  for (int i = 0; i < 3; ++i) {
+    const std::string want = lines[i];
+    EXPECT_EQ(rowOf(wait.cells, 2 + i), want + std::string(80 - want.size(), ' '));
+  }
+}
+
+TEST(DoorInit, NoConfigurationPathShowsALargeError) {
+  for (const char* tail : {"", "    "}) {
+    SCOPED_TRACE(std::string("tail \"") + tail + "\"");
+    StartupFixture f;
+    EXPECT_EQ(f.start(tail), 0);
+    ASSERT_EQ(f.clock.waits.size(), 1u);
+    const WatchedClock::Wait& wait = f.clock.waits.front();
+    EXPECT_GT(wait.seconds, 2.8);
+    EXPECT_LT(wait.seconds, 3.0);
+    EXPECT_EQ(wait.bells, 1);
+    EXPECT_EQ(rowOf(wait.cells, 20).substr(19, 41), "No Configuration file has been specified!");
+    // "E" drawn in '#' from row 8, column 20: its top row is a full bar.
+    int dots = 0;
+    for (int row = 8; row < 16; ++row)
+      for (int col = 20; col < 20 + 6 * 8; ++col) {
+        const Cell cell = wait.cells[(row - 1) * LocalScreen::kCols + col - 1];
+        if (cell.ch == '#') {
+          ++dots;
+          EXPECT_EQ(cell.attr, MAKEATTR(31, 4)) << row << "," << col;
+        }
+      }
+    EXPECT_GT(dots, 60) << "ERROR! in large letters";
+    EXPECT_EQ(rowOf(wait.cells, 7), std::string(80, ' ')) << "nothing above row 8";
+    EXPECT_TRUE(f.made.empty());
+  }
+}
+
+TEST(DoorInit, AnOldDosIsRefused) {
+  StartupFixture f;
+  f.env.dosVersion = [] { return DosVersion{2, 11}; };
+  EXPECT_NE(f.start("node1.cfg"), std::nullopt);
+  ASSERT_FALSE(f.clock.waits.empty());
+  const WatchedClock::Wait& wait = f.clock.waits.front();
+  EXPECT_GT(wait.seconds, 2.8);
+  EXPECT_LT(wait.seconds, 3.0);
+  EXPECT_EQ(wait.bells, 2) << "one before, one after";
+  EXPECT_EQ(rowOf(wait.cells, 1), std::string(80, ' ')) << "cleared, then an empty line";
+  EXPECT_EQ(rowOf(wait.cells, 2).substr(0, 52),
+            "This program requires the use of DOS 3.x and above!!");
+  EXPECT_EQ(f.door.session.dropKind, DropKind::kNone);
+}
+
+// Failures that the door's error handler reports: the large ERROR!, the
+// error's text, and a line in QUOREL.ERR naming where it came from.
+TEST(DoorInit, FailuresOnTheWayAreReportedAsErrors) {
+  const struct {
+    const char* name;
+    std::function<void(StartupFixture&)> setUp;
+    const char* text;
+    const char* logged;
+    const char* reason;  // in the words the sysop gets on standard error
+  } cases[] = {
+      {"no configuration file", [](StartupFixture&) {}, "File not found",
+       "ERROR #  53  in Line 10 ", "node1.cfg"},
+      {"a configuration file of three lines",
+       [](StartupFixture& f) {
+         f.writeConfig("node1.cfg", {"DOOR.SYS", "BBS", "Ada"});
+       },
+       "Input Past End", "ERROR #  62  in Line 10 ", "error 62"},
+      {"no drop file", [](StartupFixture& f) { f.writeConfig("node1.cfg", configFor("DOOR.SYS")); },
+       "File not found", "ERROR #  53  in Line 30 ", "the drop file DOOR.SYS is not there"},
+      {"a serial device that cannot be opened",
+       [](StartupFixture& f) {
+         f.copyDropFile("enigma-bbs-generated/DOOR.SYS", "DOOR.SYS");
+         f.writeConfig("node1.cfg", configFor("DOOR.SYS"));
+         f.refuseDevice = true;
+       },
+       "Device unavailable", "ERROR #  68  in Line 11 ", "/dev/ttyS0"},
+      // Without /FD the door opens the port itself, so line 1 must name one.
+      {"a DOOR.SYS whose port is no port",
+       [](StartupFixture& f) {
+         f.writeConfig("DOOR.SYS", {"COMX:", "38400", "8", "1", "38400"});
+         f.writeConfig("node1.cfg", configFor("DOOR.SYS"));
+       },
+       "Device unavailable", "ERROR #  68  in Line 30 ", "line 1 of DOOR.SYS is \"COMX:\""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    StartupFixture f;
+    c.setUp(f);
+    EXPECT_NE(f.start("node1.cfg"), std::nullopt);
+    EXPECT_TRUE(f.showed(c.text));
+    EXPECT_NE(f.errorLog().find(c.logged), std::string::npos) << f.errorLog();
+    EXPECT_NE(f.door.stopReason.find(c.reason), std::string::npos)
+        << "the reason for standard error: " << f.door.stopReason;
+  }
+}
+
+TEST(DoorInit, AMissingDropFileIsShownUntilTheSysopPressesAKey) {
+  StartupFixture f;
+  f.writeConfig("node1.cfg", configFor("DOOR.SYS"));
+  int sleeps = 0;
+  f.clock.onSleep = [&] {
+    if (++sleeps == 3) f.keyboard.press("x");  // in the third second of the wait
+  };
+  const LocalTime start = f.clock.now();
+  EXPECT_NE(f.start("node1.cfg"), std::nullopt);
+
+  ASSERT_FALSE(f.clock.waits.empty());
+  const WatchedClock::Wait& wait = f.clock.waits.front();
+  EXPECT_DOUBLE_EQ(wait.seconds, 4.0) << "four seconds at most";
+  EXPECT_EQ(wait.bells, 1);
+  EXPECT_EQ(rowOf(wait.cells, 19).substr(19, 27), "Error reading System File!!");
+  EXPECT_EQ(attrAt(wait.cells, 19, 20), MAKEATTR(12, 0));
+  EXPECT_EQ(rowOf(wait.cells, 1), std::string(80, ' ')) << "the screen was cleared";
+  // The key ended the four seconds after three: ERRTEXT's report follows.
+  ASSERT_GE(f.clock.waits.size(), 2u);
+  EXPECT_EQ(f.clock.waits[1].at - start, 3s);
+  EXPECT_TRUE(f.showed("File not found"));
+}
+
+}  // namespace
+}  // namespace quorel
