@@ -27,18 +27,18 @@ log=$(mktemp)
 trap 'rm -f "$log"' EXIT
 
 echo "== build and test"
-cmake -S . -B build -G Ninja -DVEXLOT_TESTS=ON >/dev/null
+cmake -S . -B build -G Ninja -DVEXLOT_TESTS=ON -DVEXLOT_WERROR=ON >/dev/null
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs" --timeout 300 | tee -a "$log"
 
 echo "== build and test under AddressSanitizer and UndefinedBehaviorSanitizer"
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVEXLOT_SANITIZE=ON >/dev/null
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVEXLOT_SANITIZE=ON -DVEXLOT_WERROR=ON >/dev/null
 cmake --build build-asan -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build-asan --output-on-failure -j "$jobs" --timeout 600 | tee -a "$log"
 
 echo "== fuzz"
-CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DVEXLOT_FUZZ=ON >/dev/null
+CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DVEXLOT_FUZZ=ON -DVEXLOT_WERROR=ON >/dev/null
 cmake --build build-fuzz -j "$jobs"
 fuzzed=0
 for target in build-fuzz/fuzz/*_fuzz; do
