@@ -1,4 +1,5 @@
 #include "game/amounts.h"
+#include "door/text/ascii.h"
 
 #include <charconv>
 #include <cmath>
@@ -29,10 +30,6 @@ std::string shortestText(T value) {
   return text;
 }
 
-bool isDigit(char c) {
-  return c >= '0' && c <= '9';
-}
-
 }  // namespace
 
 std::string plainDigits(double amount) {
@@ -51,7 +48,7 @@ std::string COMMAS(std::string_view plain) {
   if (end == std::string_view::npos) end = plain.size();
   const std::string_view whole = plain.substr(begin, end - begin);
   for (const char c : whole)
-    if (!isDigit(c)) return std::string(plain);
+    if (!quorel::isAsciiDigit(c)) return std::string(plain);
 
   const size_t commas = whole.empty() ? 0 : (whole.size() - 1) / 3;
   if (commas == 0 || commas > 6) return std::string(plain);

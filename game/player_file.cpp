@@ -5,6 +5,7 @@
 
 #include "door/platform/errors.h"
 #include "door/platform/files.h"
+#include "door/text/ascii.h"
 #include "game/dos_date.h"
 #include "game/game.h"
 #include "game/week.h"
@@ -19,16 +20,9 @@ constexpr int16_t kWriteLocation = 2102;
 constexpr int16_t kLockLocation = 2103;
 constexpr int16_t kDamagedCopyLocation = 2104;
 
-char lower(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-char upper(char c) {
-  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
 bool sameName(std::string_view a, std::string_view b) {
   return std::equal(a.begin(), a.end(), b.begin(), b.end(),
-                    [](char x, char y) { return lower(x) == lower(y); });
+                    [](char x, char y) { return quorel::asciiLower(x) == quorel::asciiLower(y); });
 }
 
 // Sorts by bankroll, highest first, keeping equal bankrolls in their order.
@@ -136,13 +130,13 @@ double amountOfText(std::string_view text) {
 
 std::string TITLECASE(std::string_view name) {
   std::string result(name);
-  for (char& c : result) c = lower(c);
+  for (char& c : result) c = quorel::asciiLower(c);
   if (result.empty()) return result;
-  result[0] = upper(result[0]);
+  result[0] = quorel::asciiUpper(result[0]);
   const size_t lastBlank = result.rfind(' ');
   // A name that ends in a blank has nothing after it to raise.
   if (lastBlank != std::string::npos && lastBlank + 1 < result.size())
-    result[lastBlank + 1] = upper(result[lastBlank + 1]);
+    result[lastBlank + 1] = quorel::asciiUpper(result[lastBlank + 1]);
   return result;
 }
 

@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "door/platform/errors.h"
+#include "door/text/ascii.h"
 #include "game/amounts.h"
 
 namespace vexlot {
@@ -16,19 +17,13 @@ namespace {
 constexpr const char* kEnd = "\r\n";
 constexpr size_t kExcerpt = 20;
 
-bool isBlank(char c) {
-  return c == ' ' || c == '\t';
-}
-bool isDigit(char c) {
-  return c >= '0' && c <= '9';
-}
 bool isExponentMark(char c) {
   return c == 'E' || c == 'e' || c == 'D' || c == 'd';
 }
 
 std::string_view trimmed(std::string_view s) {
-  while (!s.empty() && isBlank(s.front())) s.remove_prefix(1);
-  while (!s.empty() && isBlank(s.back())) s.remove_suffix(1);
+  while (!s.empty() && quorel::isAsciiBlank(s.front())) s.remove_prefix(1);
+  while (!s.empty() && quorel::isAsciiBlank(s.back())) s.remove_suffix(1);
   return s;
 }
 
@@ -60,7 +55,7 @@ class FieldReader {
   explicit FieldReader(std::string_view text) : text_(text) {}
 
   std::string text() {
-    while (at_ < text_.size() && isBlank(text_[at_])) ++at_;
+    while (at_ < text_.size() && quorel::isAsciiBlank(text_[at_])) ++at_;
     fieldStart_ = at_;
     if (at_ >= text_.size()) fail(quorel::kInputPastEnd, "the file ends early");
     std::string value;
@@ -75,7 +70,7 @@ class FieldReader {
     } else {
       const size_t end = std::min(text_.find_first_of(",\r\n", at_), text_.size());
       size_t last = end;
-      while (last > at_ && isBlank(text_[last - 1])) --last;
+      while (last > at_ && quorel::isAsciiBlank(text_[last - 1])) --last;
       value = text_.substr(at_, last - at_);
       at_ = end;
     }
@@ -166,9 +161,9 @@ std::optional<double> fieldNumber(std::string_view field) {
   }
   size_t i = 0;
   bool digits = false;
-  for (; i < s.size() && isDigit(s[i]); ++i) digits = true;
+  for (; i < s.size() && quorel::isAsciiDigit(s[i]); ++i) digits = true;
   if (i < s.size() && s[i] == '.')
-    for (++i; i < s.size() && isDigit(s[i]); ++i) digits = true;
+    for (++i; i < s.size() && quorel::isAsciiDigit(s[i]); ++i) digits = true;
   if (!digits) return std::nullopt;
   std::string number(s.substr(0, i));
   bool tinyExponent = false;
@@ -178,7 +173,7 @@ std::optional<double> fieldNumber(std::string_view field) {
     tinyExponent = j < s.size() && s[j] == '-';
     if (j < s.size() && (s[j] == '+' || s[j] == '-')) ++j;
     const size_t exponentDigits = j;
-    while (j < s.size() && isDigit(s[j])) ++j;
+    while (j < s.size() && quorel::isAsciiDigit(s[j])) ++j;
     if (j == exponentDigits || j != s.size()) return std::nullopt;
     number += 'e';
     number += s.substr(i + 1);

@@ -1,5 +1,7 @@
 #include "door/text/text_values.h"
 
+#include "door/text/ascii.h"
+
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -7,10 +9,6 @@
 namespace quorel {
 
 namespace {
-
-bool isDigit(char c) {
-  return c >= '0' && c <= '9';
-}
 
 // The parts of the number at the start of a text.
 struct NumberParts {
@@ -26,11 +24,11 @@ NumberParts numberParts(std::string_view text) {
   if (at == std::string_view::npos) return parts;
   if (text[at] == '+' || text[at] == '-') parts.negative = text[at++] == '-';
   const size_t wholeBegin = at;
-  while (at < text.size() && isDigit(text[at])) ++at;
+  while (at < text.size() && isAsciiDigit(text[at])) ++at;
   parts.whole = text.substr(wholeBegin, at - wholeBegin);
   if (at < text.size() && text[at] == '.') {
     const size_t fractionBegin = ++at;
-    while (at < text.size() && isDigit(text[at])) ++at;
+    while (at < text.size() && isAsciiDigit(text[at])) ++at;
     parts.fraction = text.substr(fractionBegin, at - fractionBegin);
   }
   parts.found = !parts.whole.empty() || !parts.fraction.empty();
@@ -58,8 +56,7 @@ std::string_view trimBlanks(std::string_view text) {
 
 std::string upperAscii(std::string_view text) {
   std::string upper(text);
-  for (char& c : upper)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  for (char& c : upper) c = asciiUpper(c);
   return upper;
 }
 
