@@ -4,14 +4,11 @@
 #include <string>
 
 #include "game/game.h"
+#include "game/key_prompt.h"
 
 namespace vexlot {
 
-namespace {
-
-constexpr int32_t kKeyTimeout = 270;  // seconds
-
-}  // namespace
+namespace {}  // namespace
 
 void JACKSCREEN(Game& game) {
   quorel::Door& door = game.door;
@@ -26,13 +23,7 @@ void JACKSCREEN(Game& game) {
   door.DISPTEXT("`Jackpot Paid`*} -} $" + jackpot.amountText, {.fg = 14, .row = 20, .centre = 1});
 
   door.FLUSHIN(0);
-  door.GETINPUT({.maxLength = 1,
-                 .timeout = kKeyTimeout,
-                 .autoReturn = 1,
-                 .prompt = "<Any Key>",
-                 .promptFg = 7,
-                 .promptRow = 23,
-                 .promptCol = 35});
+  askOneKey(door, {.fg = 7, .row = 23});
 }
 
 std::optional<Step> STANDINGS(Game& game) {
@@ -55,7 +46,7 @@ std::optional<Step> STANDINGS(Game& game) {
   door.DISPTEXT("}P}lay or }Q}uit", {.fg = 14, .row = 20, .centre = 1});
 
   // No prompt text: the key is read where the question left the cursor.
-  door.GETINPUT({.maxLength = 1, .timeout = kKeyTimeout, .autoReturn = 1});
+  askOneKey(door, {.text = {}, .fg = 0, .col = 0});
 
   if (door.session.carrierLost.value == 1) return Step::kLeaveGame;
   if (door.inputLine == "Q" || door.inputLine == "q") return Step::kLeaveGame;

@@ -5,27 +5,14 @@
 
 #include "game/amounts.h"
 #include "game/game.h"
+#include "game/key_prompt.h"
 
 namespace vexlot {
 
 namespace {
 
-constexpr int32_t kKeyTimeout = 270;  // seconds
-
 // A jackpot pays at least this many starting bankrolls.
 constexpr double kJackpotMinimumFactor = 8;
-
-// "<Any Key>" at row `row`, column 35; the answer is not looked at and a
-// time-out counts as a key.
-void anyKey(quorel::Door& door, int16_t fg, int16_t row) {
-  door.GETINPUT({.maxLength = 1,
-                 .timeout = kKeyTimeout,
-                 .autoReturn = 1,
-                 .prompt = "<Any Key>",
-                 .promptFg = fg,
-                 .promptRow = row,
-                 .promptCol = 35});
-}
 
 // A number as BASIC prints it: a blank in front unless it is negative.
 std::string numberText(float value) {
@@ -48,7 +35,7 @@ Step ODDSSCREEN(Game& game) {
   door.SHOWFILE("odds.ans", 0, 1);
   const std::string minimum = COMMAS(plainDigits(kJackpotMinimumFactor * kStartBankroll));
   door.DISPTEXT("*@Pays a Minimum @$" + minimum, {.fg = 14, .row = 20, .centre = 1});
-  anyKey(door, 7, 23);
+  askOneKey(door, {.fg = 7, .row = 23});
   return backToMachine(game);
 }
 
@@ -56,7 +43,7 @@ Step RULESSCREEN(Game& game) {
   quorel::Door& door = game.door;
   door.CLRSCR(0);
   door.SHOWFILE("instr.ans", 0, 1);
-  anyKey(door, 7, 22);
+  askOneKey(door, {.fg = 7, .row = 22});
   return backToMachine(game);
 }
 
@@ -68,7 +55,7 @@ Step CONFIGSCREEN(Game& game) {
                 {.fg = 15, .row = 9, .centre = 1});
   door.DISPTEXT(numberText(game.makeUpAllowance) + " @Make-Up Games Per Day@",
                 {.fg = 15, .row = 11, .centre = 1});
-  anyKey(door, 9, 22);
+  askOneKey(door, {.fg = 9, .row = 22});
   return backToMachine(game);
 }
 

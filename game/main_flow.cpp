@@ -7,6 +7,7 @@
 #include "game/game_error.h"
 #include "game/honours.h"
 #include "game/info_screens.h"
+#include "game/key_prompt.h"
 #include "game/leave_game.h"
 #include "game/player_file.h"
 #include "game/scoreboard.h"
@@ -15,18 +16,6 @@
 namespace vexlot {
 
 namespace {
-
-// One key, returning at once; the answer is in inputLine.
-void anyKey(Game& game, std::string_view prompt, int16_t fg, int16_t row, int16_t col,
-            int32_t timeout) {
-  game.door.GETINPUT({.maxLength = 1,
-                      .timeout = timeout,
-                      .autoReturn = 1,
-                      .prompt = prompt,
-                      .promptFg = fg,
-                      .promptRow = row,
-                      .promptCol = col});
-}
 
 bool carrierLost(const Game& game) {
   return game.door.session.carrierLost.value == 1;
@@ -58,7 +47,7 @@ void playVisit(Game& game) {
   door.CLRSCR(0);
   door.SHOWFILE("intro.ans", 0, 1);
   door.FLUSHIN(3);
-  anyKey(game, "<Any Key>", 12, 22, 35, 270);
+  askOneKey(game.door, {.fg = 12, .row = 22});
 
   // From here on a run-time error of the game goes to its own handler.
   try {
@@ -125,7 +114,7 @@ Step READCOMMAND(Game& game, bool showStatus) {
   if (showStatus) game.SHOWSTATUS();
   door.FLUSHIN(3);
   if (game.turnsLeft == 0) {
-    anyKey(game, "<Any Key>", 15, 15, 35, 30);
+    askOneKey(door, {.fg = 15, .row = 15, .timeout = 30});
     return Step::kMakeUpOffer;
   }
   door.GETINPUT({.timeout = 270, .echoFg = 10, .promptRow = 17, .promptCol = 25, .echo = 1});

@@ -4,25 +4,19 @@
 
 #include "game/fill_blanks.h"
 #include "game/game.h"
+#include "game/key_prompt.h"
 #include "game/player_file.h"
 
 namespace vexlot {
 
 namespace {
 
-constexpr int32_t kKeyTimeout = 270;   // seconds
 constexpr int16_t kFirstListRow = 10;  // the row before the first place
 constexpr int16_t kLastListRow = 21;
 
 void morePrompt(quorel::Door& door, int16_t fg) {
   door.FLUSHIN(0);
-  door.GETINPUT({.maxLength = 1,
-                 .timeout = kKeyTimeout,
-                 .autoReturn = 1,
-                 .prompt = "<More>",
-                 .promptFg = fg,
-                 .promptRow = 23,
-                 .promptCol = 37});
+  askOneKey(door, {.text = "<More>", .fg = fg, .row = 23, .col = 37});
   door.CLRSCR(0);
 }
 

@@ -6,6 +6,7 @@
 #include "game/amounts.h"
 #include "game/dos_date.h"
 #include "game/game.h"
+#include "game/key_prompt.h"
 
 namespace vexlot {
 
@@ -92,13 +93,7 @@ Step Game::SETTLESPIN() {
 
   if (liveBankroll == 0) {
     // Broke: the losing spin's result is never shown.
-    d.GETINPUT({.maxLength = 1,
-                .timeout = 270,
-                .autoReturn = 1,
-                .prompt = "<Any Key>",
-                .promptFg = 15,
-                .promptRow = 15,
-                .promptCol = 35});
+    askOneKey(d, {.fg = 15, .row = 15});
     return Step::kLeaveGame;
   }
   if (d.session.carrierLost.value == 1) return Step::kLeaveGame;

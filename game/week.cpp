@@ -8,6 +8,7 @@
 #include "game/amounts.h"
 #include "game/dos_date.h"
 #include "game/game.h"
+#include "game/key_prompt.h"
 #include "game/player_file.h"
 
 namespace vexlot {
@@ -18,7 +19,6 @@ constexpr int16_t kWeekLockLocation = 2201;
 constexpr int16_t kLastWeekLocation = 2202;
 // The file as the reset found it, for a sysop to see or put back.
 constexpr const char* kLastWeekFileName = "player.lastweek";
-constexpr int32_t kKeyTimeout = 270;  // seconds
 constexpr int16_t kMostGamesAWeek = 7;
 
 // The refusal of a returning player, on a cleared screen for a moment.
@@ -109,14 +109,7 @@ Step MAKEUPOFFER(Game& game) {
   door.DISPTEXT("You Have^ " + plainDigits(game.makeUpAllowance) + "^ Make-Up Game(s) Available!",
                 {.fg = 14, .row = 8, .centre = 1});
   door.FLUSHIN(0);
-  door.GETINPUT({.maxLength = 1,
-                 .timeout = kKeyTimeout,
-                 .autoReturn = 1,
-                 .prompt = "Play (Y/N)",
-                 .promptFg = 10,
-                 .promptBg = 0,
-                 .promptRow = 10,
-                 .promptCol = 34});
+  askOneKey(door, {.text = "Play (Y/N)", .fg = 10, .row = 10, .col = 34});
   if (door.session.carrierLost.value == 1) return Step::kLeaveGame;
   if (door.inputLine != "Y" && door.inputLine != "y") return Step::kLeaveGame;
   ++record.gamesThisWeek;
