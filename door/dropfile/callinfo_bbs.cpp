@@ -3,12 +3,9 @@
 #include <array>
 #include <string_view>
 
-#include "door/door.h"
 #include "door/dropfile/door_sys.h"
 #include "door/dropfile/drop_lines.h"
 #include "door/dropfile/write_forms.h"
-#include "door/platform/errors.h"
-#include "door/platform/files.h"
 #include "door/text/text_values.h"
 
 namespace quorel {
@@ -136,24 +133,6 @@ std::string callinfoText(const CallerSession& s) {
       field(s.nodeNumber, 35),         // 35
       line(36),                        // 36
   });
-}
-
-void Door::RDCALLIN() {
-  try {
-    session.dropKind = DropKind::kCallinfoBbs;
-    CHKDROP(session.dropFilePath, kCallinfoReadTag);
-    readCallinfoLines(splitLines(readWholeFile(session.dropFilePath, kCallinfoReadTag)), session);
-  } catch (const RunError& error) {
-    ERRTEXT(error);
-  }
-}
-
-void Door::WRCALLIN() {
-  try {
-    replaceFile(session.dropFilePath, callinfoText(session), kCallinfoWriteTag);
-  } catch (const RunError& error) {
-    ERRTEXT(error);
-  }
 }
 
 }  // namespace quorel

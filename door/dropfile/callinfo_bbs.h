@@ -1,6 +1,5 @@
 // CALLINFO.BBS, the drop file of Wildcat! and WWIV: 30 lines, 36 on newer
-// boards, with the caller's speed as a one-digit code.  Door::RDCALLIN and
-// Door::WRCALLIN do the files.
+// boards, with the caller's speed as a one-digit code.
 #pragma once
 
 #include <cstdint>

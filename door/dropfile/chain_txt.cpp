@@ -3,10 +3,7 @@
 #include <cmath>
 #include <string_view>
 
-#include "door/door.h"
 #include "door/dropfile/drop_lines.h"
-#include "door/platform/errors.h"
-#include "door/platform/files.h"
 #include "door/text/text_values.h"
 
 namespace quorel {
@@ -48,16 +45,6 @@ void readChainLines(const std::vector<std::string>& lines, CallerSession& sessio
   session.downloads = int32Of(line(29));
   session.localDisplay.value = -1;
   session.nodeNumber = 1;
-}
-
-void Door::RDCHAIN() {
-  try {
-    session.dropKind = DropKind::kChainTxt;
-    CHKDROP(session.dropFilePath, kChainReadTag);
-    readChainLines(splitLines(readWholeFile(session.dropFilePath, kChainReadTag)), session);
-  } catch (const RunError& error) {
-    ERRTEXT(error);
-  }
 }
 
 }  // namespace quorel

@@ -1,5 +1,5 @@
 // CHAIN.TXT, WWIV's drop file: 29 lines, times in seconds.  It is read
-// only; the board takes nothing back from it.  Door::RDCHAIN does the file.
+// only; the board takes nothing back from it.
 #pragma once
 
 #include <cstdint>

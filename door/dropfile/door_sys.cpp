@@ -2,10 +2,7 @@
 
 #include <array>
 
-#include "door/door.h"
 #include "door/dropfile/write_forms.h"
-#include "door/platform/errors.h"
-#include "door/platform/files.h"
 #include "door/text/text_values.h"
 #include "door/text/time_text.h"
 
@@ -263,27 +260,11 @@ std::string doorSysText(const CallerSession& session) {
   return text;
 }
 
-void Door::RDDOOR() {
-  try {
-    session.dropKind = DropKind::kDoorSys;
-    CHKDROP(session.dropFilePath, kDoorSysReadTag);
-    readDoorSysLines(splitLines(readWholeFile(session.dropFilePath, kDoorSysReadTag)), session);
-    if (session.logonTime.empty()) {
-      session.logonTime = timeOfDayText(clock().now());
-      session.logonMinute = logonMinuteOf(session.logonTime);
-    }
-  } catch (const RunError& error) {
-    ERRTEXT(error);
-  }
-}
-
-void Door::WRDOOR() {
-  try {
-    // Put in place of the board's own file, found as written or in another
-    // letter case, whole or not at all.
-    replaceFile(session.dropFilePath, doorSysText(session), kDoorSysWriteTag);
-  } catch (const RunError& error) {
-    ERRTEXT(error);
+void readDoorSysFile(const std::vector<std::string>& lines, LocalTime now, CallerSession& session) {
+  readDoorSysLines(lines, session);
+  if (session.logonTime.empty()) {
+    session.logonTime = timeOfDayText(now);
+    session.logonMinute = logonMinuteOf(session.logonTime);
   }
 }
 

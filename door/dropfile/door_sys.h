@@ -1,6 +1,7 @@
 // DOOR.SYS, the drop file most boards write: 52 lines (31 in its short
 // form), one value each.  The reading and the writing are plain functions
-// of the lines and the record; Door::RDDOOR and Door::WRDOOR do the files.
+// of the lines and the record, named by DOOR.SYS's row of the drop-kind
+// table (drop_kinds.cpp).
 #pragma once
 
 #include <cstdint>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "door/dropfile/caller_session.h"
+#include "door/platform/clock.h"
 
 namespace quorel {
 
@@ -43,5 +45,9 @@ void readDoorSysLines(const std::vector<std::string>& lines, CallerSession& sess
 // lines, or ends after line 32 when line 33 is empty and after line 33 when
 // line 34 is, so a short file stays short.
 std::string doorSysText(const CallerSession& session);
+
+// DOOR.SYS as start-up reads it: its lines, and for a file without a logon
+// time (the short form) the time it was read, `now`.
+void readDoorSysFile(const std::vector<std::string>& lines, LocalTime now, CallerSession& session);
 
 }  // namespace quorel

@@ -1,11 +1,8 @@
 #include "door/dropfile/dorinfo_def.h"
 
-#include "door/door.h"
 #include "door/dropfile/door_sys.h"
 #include "door/dropfile/drop_lines.h"
 #include "door/dropfile/write_forms.h"
-#include "door/platform/errors.h"
-#include "door/platform/files.h"
 #include "door/text/text_values.h"
 #include "door/text/time_text.h"
 
@@ -79,25 +76,6 @@ std::string dorinfoText(const CallerSession& s) {
   };
   if (!lineAt(kept, 13).empty()) lines.push_back(line(13));
   return crLfText(lines);
-}
-
-void Door::RDDORINF() {
-  try {
-    session.dropKind = DropKind::kDorinfoDef;
-    CHKDROP(session.dropFilePath, kDorinfoReadTag);
-    readDorinfoLines(splitLines(readWholeFile(session.dropFilePath, kDorinfoReadTag)),
-                     session.dropFilePath, clock().now(), session);
-  } catch (const RunError& error) {
-    ERRTEXT(error);
-  }
-}
-
-void Door::WRDORINF() {
-  try {
-    replaceFile(session.dropFilePath, dorinfoText(session), kDorinfoWriteTag);
-  } catch (const RunError& error) {
-    ERRTEXT(error);
-  }
 }
 
 }  // namespace quorel

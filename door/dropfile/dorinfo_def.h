@@ -1,6 +1,6 @@
 // DORINFOx.DEF, the drop file of RBBS and QuickBBS and of many boards after
 // them: 13 lines, the caller's names apart, the node in the file's name
-// (DORINFO3.DEF is node 3).  Door::RDDORINF and Door::WRDORINF do the files.
+// (DORINFO3.DEF is node 3).
 #pragma once
 
 #include <cstdint>

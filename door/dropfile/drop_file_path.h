@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "door/dropfile/caller_session.h"
-#include "door/platform/serial_link.h"  // EnvironmentLookup
+#include "door/platform/environment_lookup.h"  // EnvironmentLookup
 
 namespace quorel {
 
@@ -20,10 +20,7 @@ std::string expandPlaceholders(std::string_view path, const EnvironmentLookup& e
 // The kind of drop file by the end of its path, in any letter case:
 // ".../DOOR.SYS" is DOOR.SYS, a name with DORINFO in its last twelve
 // characters (DORINFO1.DEF, DORINFO.DEF) is DORINFOx.DEF.  kNone when no
-// known name ends the path.
+// known name ends the path.  The names are the rows of drop_kinds.h.
 DropKind dropKindOfPath(std::string_view path);
-
-// The kind's name as a sysop knows it ("DORINFOx.DEF").
-std::string_view dropKindName(DropKind kind);
 
 }  // namespace quorel

@@ -4,11 +4,8 @@
 #include <array>
 #include <string>
 
-#include "door/door.h"
 #include "door/dropfile/door_sys.h"
 #include "door/dropfile/drop_lines.h"
-#include "door/platform/errors.h"
-#include "door/platform/files.h"
 #include "door/text/text_values.h"
 
 namespace quorel {
@@ -81,18 +78,6 @@ void readGtuserLine(std::string_view rawLine, LocalTime now, CallerSession& sess
   if (minutesSinceLogon < 0) minutesSinceLogon += 1440;
   session.minutesLeft = nearestInt16(std::min(leftA, limitB) - minutesSinceLogon);
   session.localDisplay.value = -1;
-}
-
-void Door::RDGTUSER() {
-  try {
-    session.dropKind = DropKind::kGtuserBbs;
-    CHKDROP(session.dropFilePath, kGtuserReadTag);
-    const std::vector<std::string> lines =
-        splitLines(readWholeFile(session.dropFilePath, kGtuserReadTag));
-    readGtuserLine(lines.empty() ? std::string_view{} : lines[0], clock().now(), session);
-  } catch (const RunError& error) {
-    ERRTEXT(error);
-  }
 }
 
 }  // namespace quorel

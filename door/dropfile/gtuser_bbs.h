@@ -1,6 +1,6 @@
 // GTUSER.BBS, GT Power's drop file: one line of words between blanks, the
-// security level as one code character.  It is read only.  Door::RDGTUSER
-// does the file; the port and the node come from the configuration.
+// security level as one code character.  It is read only; the port and
+// the node come from the configuration, before the file.
 #pragma once
 
 #include <cstdint>

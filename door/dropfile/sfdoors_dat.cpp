@@ -1,11 +1,8 @@
 #include "door/dropfile/sfdoors_dat.h"
 
-#include "door/door.h"
 #include "door/dropfile/door_sys.h"
 #include "door/dropfile/drop_lines.h"
 #include "door/dropfile/write_forms.h"
-#include "door/platform/errors.h"
-#include "door/platform/files.h"
 #include "door/text/text_values.h"
 #include "door/text/time_text.h"
 
@@ -94,25 +91,6 @@ std::string sfdoorsText(const CallerSession& s) {
   };
   if (!lineAt(kept, 33).empty()) lines.push_back(line(33));
   return crLfText(lines);
-}
-
-void Door::RDSFDOOR() {
-  try {
-    session.dropKind = DropKind::kSfdoorsDat;
-    CHKDROP(session.dropFilePath, kSfdoorsReadTag);
-    readSfdoorsLines(splitLines(readWholeFile(session.dropFilePath, kSfdoorsReadTag)),
-                     clock().now(), session);
-  } catch (const RunError& error) {
-    ERRTEXT(error);
-  }
-}
-
-void Door::WRSFDOOR() {
-  try {
-    replaceFile(session.dropFilePath, sfdoorsText(session), kSfdoorsWriteTag);
-  } catch (const RunError& error) {
-    ERRTEXT(error);
-  }
 }
 
 }  // namespace quorel

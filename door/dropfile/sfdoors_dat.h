@@ -1,6 +1,5 @@
 // SFDOORS.DAT, the drop file of Spitfire: 33 lines, flags as TRUE/FALSE and
-// the logon time in seconds since midnight.  Door::RDSFDOOR and
-// Door::WRSFDOOR do the files.
+// the logon time in seconds since midnight.
 #pragma once
 
 #include <cstdint>

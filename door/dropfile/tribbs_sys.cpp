@@ -1,11 +1,8 @@
 #include "door/dropfile/tribbs_sys.h"
 
-#include "door/door.h"
 #include "door/dropfile/door_sys.h"
 #include "door/dropfile/drop_lines.h"
 #include "door/dropfile/write_forms.h"
-#include "door/platform/errors.h"
-#include "door/platform/files.h"
 #include "door/text/text_values.h"
 #include "door/text/time_text.h"
 
@@ -75,25 +72,6 @@ std::string tribbsText(const CallerSession& s) {
       std::string(lineAt(kept, 17)),  // the board's name
       s.sysopName,
   });
-}
-
-void Door::RDTRIBBS() {
-  try {
-    session.dropKind = DropKind::kTribbsSys;
-    CHKDROP(session.dropFilePath, kTribbsReadTag);
-    readTribbsLines(splitLines(readWholeFile(session.dropFilePath, kTribbsReadTag)), clock().now(),
-                    session);
-  } catch (const RunError& error) {
-    ERRTEXT(error);
-  }
-}
-
-void Door::WRTRIBBS() {
-  try {
-    replaceFile(session.dropFilePath, tribbsText(session), kTribbsWriteTag);
-  } catch (const RunError& error) {
-    ERRTEXT(error);
-  }
 }
 
 }  // namespace quorel

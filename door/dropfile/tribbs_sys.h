@@ -1,5 +1,5 @@
 // TRIBBS.SYS, TriBBS's drop file: 18 lines, kept as the board wrote them
-// (blanks and all).  Door::RDTRIBBS and Door::WRTRIBBS do the files.
+// (blanks and all).
 #pragma once
 
 #include <cstdint>

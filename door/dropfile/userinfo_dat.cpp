@@ -1,11 +1,8 @@
 #include "door/dropfile/userinfo_dat.h"
 
-#include "door/door.h"
 #include "door/dropfile/door_sys.h"
 #include "door/dropfile/drop_lines.h"
 #include "door/dropfile/write_forms.h"
-#include "door/platform/errors.h"
-#include "door/platform/files.h"
 #include "door/text/text_values.h"
 
 namespace quorel {
@@ -61,22 +58,11 @@ std::string userinfoText(const CallerSession& s) {
   });
 }
 
-void Door::RDUSRINF() {
-  try {
-    session.dropKind = DropKind::kUserinfoDat;
-    CHKDROP(session.dropFilePath, kUserinfoReadTag);
-    readUserinfoLines(splitLines(readWholeFile(session.dropFilePath, kUserinfoReadTag)), session);
-  } catch (const RunError& error) {
-    ERRTEXT(error);
-  }
-}
-
-void Door::WRUSRINF() {
-  try {
-    replaceFile(session.dropFilePath, userinfoText(session), kUserinfoWriteTag);
-  } catch (const RunError& error) {
-    ERRTEXT(error);
-  }
+void markUserinfoLogoff(CallerSession& session, bool hungUp) {
+  if (!hungUp) return;
+  std::vector<std::string>& kept = session.kept.lines;
+  if (kept.size() < kUserinfoLogoffLine) kept.resize(kUserinfoLogoffLine);
+  kept[kUserinfoLogoffLine - 1].assign(1, 'Y');
 }
 
 }  // namespace quorel

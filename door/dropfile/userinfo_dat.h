@@ -1,7 +1,6 @@
 // USERINFO.DAT, the drop file that comes beside a DOOR.SYS on boards of the
 // WildCat family: 19 lines read after the DOOR.SYS of the same folder, its
-// values replacing those of DOOR.SYS.  Door::RDUSRINF and Door::WRUSRINF
-// do the files; only USERINFO.DAT is written back.
+// values replacing those of DOOR.SYS.  Only USERINFO.DAT is written back.
 #pragma once
 
 #include <cstdint>
@@ -28,5 +27,9 @@ void readUserinfoLines(const std::vector<std::string>& lines, CallerSession& ses
 
 // The file the write-back puts in place of USERINFO.DAT, CR LF ended.
 std::string userinfoText(const CallerSession& session);
+
+// The board's log-off mark in the kept lines: line 16 becomes "Y" when the
+// caller hung up, and stays as read otherwise.
+void markUserinfoLogoff(CallerSession& session, bool hungUp);
 
 }  // namespace quorel

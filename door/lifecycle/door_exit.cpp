@@ -5,6 +5,7 @@
 #include <chrono>
 
 #include "door/door.h"
+#include "door/dropfile/drop_kinds.h"
 #include "door/lifecycle/command_tail.h"
 #include "door/lifecycle/error_log.h"
 #include "door/lifecycle/error_text.h"
@@ -20,24 +21,6 @@ namespace {
 // Where the shutdown's own file errors come from, for ERRTEXT and the log.
 constexpr int16_t kExitLocation = 3701;
 constexpr int16_t kErrtextLocation = 3702;
-
-// The kinds whose drop file goes back to the board.  CHAIN.TXT and
-// GTUSER.BBS carry nothing the board reads back.
-bool isWrittenBack(DropKind kind) {
-  switch (kind) {
-    case DropKind::kPcboardSys:
-    case DropKind::kUsersSys:
-    case DropKind::kDoorSys:
-    case DropKind::kCallinfoBbs:
-    case DropKind::kDorinfoDef:
-    case DropKind::kSfdoorsDat:
-    case DropKind::kUserinfoDat:
-    case DropKind::kTribbsSys:
-      return true;
-    default:
-      return false;
-  }
-}
 
 // The blanks that centre a goodbye text on a plain terminal: (80 - length)
 // / 2 to the nearest whole number, an exact half going to the even one, for
@@ -83,12 +66,12 @@ void sayGoodbye(Door& door) {
   door.DISPTEXT(" ", {.fg = 15, .newline = 1});
 }
 
-// The caller's record back to the board through the drop file it came in.
+// The caller's record back to the board through the drop file it came in
+// (nothing for CHAIN.TXT and GTUSER.BBS, whose rows have no writer).
 void handBack(Door& door) {
-  const DropKind kind = door.session.dropKind;
-  if (isWrittenBack(kind)) {
+  if (dropKindRow(door.session.dropKind) != nullptr) {
     door.WRITEBACK();
-  } else if (kind != DropKind::kChainTxt && kind != DropKind::kGtuserBbs) {
+  } else {
     // No drop file was read, so there is nothing to write back to.
     LocalScreen& screen = door.screen();
     screen.ringBell();

@@ -6,13 +6,13 @@
 
 #include "door/door.h"
 #include "door/dropfile/door_sys.h"
+#include "door/dropfile/drop_file_io.h"
 #include "door/dropfile/drop_file_path.h"
-#include "door/dropfile/userinfo_dat.h"
+#include "door/dropfile/drop_kinds.h"
 #include "door/lifecycle/command_tail.h"
 #include "door/output/attributes.h"
 #include "door/platform/errors.h"
 #include "door/platform/files.h"
-#include "door/platform/stdio_link.h"
 #include "door/text/text_values.h"
 #include "door/text/time_text.h"
 
@@ -73,16 +73,6 @@ void printLocal(LocalScreen& screen, std::string_view text) {
   stopWithLines(door, {"Configuration error!  You must specify the path to one of the following:",
                        "USERS.SYS, PCBOARD.SYS, DOOR.SYS, CALLINFO.BBS, USERINFO.DAT,",
                        "DORINFOx.DEF, SFDOORS.DAT, CHAIN.TXT, GTUSER.BBS or TRIBBS.SYS"});
-}
-
-// USERINFO.DAT completes the DOOR.SYS of its folder: that is read first,
-// then USERINFO.DAT over it.
-void readUserinfoAfterDoorSys(Door& door) {
-  const std::string userinfoPath = door.session.dropFilePath;
-  door.session.dropFilePath = doorSysBeside(userinfoPath);
-  door.RDDOOR();
-  door.session.dropFilePath = userinfoPath;
-  door.RDUSRINF();
 }
 
 [[noreturn]] void fossilExit(Door& door) {
@@ -155,17 +145,6 @@ std::string ConfigurationFile::readLine(int16_t location) {
   return lines_[next_++];
 }
 
-StartupEnvironment StartupEnvironment::process() {
-  StartupEnvironment env;
-  env.environment = processEnvironment();
-  env.makeLink = [lookup = env.environment](LineMode mode,
-                                            int16_t comPort) -> std::unique_ptr<Link> {
-    if (mode == LineMode::kFossil) return std::make_unique<StdioLink>();
-    return std::make_unique<SerialLink>(comPort, lookup);
-  };
-  return env;
-}
-
 ConfigurationFile Door::DOORINIT(StartupEnvironment& env) {
   // Nothing interrupts start-up before the caller's line is open.
   setCarrierEvent(false);
@@ -204,46 +183,17 @@ ConfigurationFile Door::DOORINIT(StartupEnvironment& env) {
       session.sysopLastName = trimmedLine(config);
       session.sysopName = session.sysopFirstName + " " + session.sysopLastName;
 
-      const DropKind kind = dropKindOfPath(session.dropFilePath);
-      switch (kind) {
-        case DropKind::kNone:
-          configurationErrorExit(*this);
-        case DropKind::kPcboardSys:
-          session.kept.pcboardDatFromEnvironment = environmentValue(env, "PCBDAT");
-          RDPCBSYS();
-          break;
-        case DropKind::kUsersSys:
-          session.kept.pcboardDatFromEnvironment = environmentValue(env, "PCBDAT");
-          RDUSERS();
-          break;
-        case DropKind::kDoorSys:
-          RDDOOR();
-          break;
-        case DropKind::kCallinfoBbs:
-          RDCALLIN();
-          break;
-        case DropKind::kChainTxt:
-          RDCHAIN();
-          break;
-        case DropKind::kDorinfoDef:
-          RDDORINF();
-          break;
-        case DropKind::kSfdoorsDat:
-          RDSFDOOR();
-          break;
-        case DropKind::kUserinfoDat:
-          readUserinfoAfterDoorSys(*this);
-          break;
-        case DropKind::kGtuserBbs:
-          // Its port and node come from the configuration, before its reader.
-          session.comPort = positiveLineOr1(config);
-          session.nodeNumber = positiveLineOr1(config);
-          RDGTUSER();
-          break;
-        case DropKind::kTribbsSys:
-          RDTRIBBS();
-          break;
+      const DropKindRow* row = dropKindRow(dropKindOfPath(session.dropFilePath));
+      if (row == nullptr) configurationErrorExit(*this);
+      if (row->pcboardDatFromEnvironment)
+        session.kept.pcboardDatFromEnvironment = environmentValue(env, "PCBDAT");
+      if (row->portAndNodeFromConfiguration) {
+        // Two more lines of the configuration (GTUSER.BBS's set-up), before
+        // the drop file.
+        session.comPort = positiveLineOr1(config);
+        session.nodeNumber = positiveLineOr1(config);
       }
+      readDropFile(*this, *row);
     }
 
     if (session.firstName.empty()) {

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "door/platform/clock.h"
+#include "door/platform/environment_lookup.h"
 #include "door/platform/link.h"
-#include "door/platform/serial_link.h"  // EnvironmentLookup
 
 namespace quorel {
 
@@ -39,10 +39,6 @@ struct StartupEnvironment {
   // The line start-up made; the door talks through it until the program
   // ends, so this outlives the door's use of it.
   std::unique_ptr<Link> link;
-
-  // The process's own environment, with standard input and output as the
-  // board's driver and the serial devices for direct access.
-  static StartupEnvironment process();
 };
 
 // The configuration file as start-up leaves it: read through the door's

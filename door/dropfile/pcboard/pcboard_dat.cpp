@@ -1,9 +1,7 @@
 #include "door/dropfile/pcboard/pcboard_dat.h"
 
-#include "door/door.h"
 #include "door/dropfile/drop_lines.h"
 #include "door/dropfile/pcboard/pcboard_sys.h"
-#include "door/platform/errors.h"
 #include "door/platform/files.h"
 
 namespace quorel {
@@ -24,14 +22,10 @@ void readPcboardDatLines(const std::vector<std::string>& lines, CallerSession& s
   session.kept.callerLogPath = lineAt(kept, 30);
 }
 
-void Door::RDPCBDAT() {
-  try {
-    const std::string path = pcboardDatPath(session.kept.pcboardDatFromEnvironment,
-                                            session.dropKind, session.dropFilePath);
-    readPcboardDatLines(splitLines(readWholeFile(path, kPcboardDatReadTag)), session);
-  } catch (const RunError& error) {
-    ERRTEXT(error);
-  }
+void readPcboardDat(CallerSession& session) {
+  const std::string path = pcboardDatPath(session.kept.pcboardDatFromEnvironment, session.dropKind,
+                                          session.dropFilePath);
+  readPcboardDatLines(splitLines(readWholeFile(path, kPcboardDatReadTag)), session);
 }
 
 }  // namespace quorel

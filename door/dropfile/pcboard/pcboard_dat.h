@@ -1,6 +1,5 @@
 // PCBOARD.DAT, PCBoard's configuration text: the door takes the users
-// file's path (line 29) and the caller log's (line 30).  Door::RDPCBDAT
-// finds and reads it.
+// file's path (line 29) and the caller log's (line 30).
 #pragma once
 
 #include <cstdint>
@@ -23,5 +22,9 @@ std::string pcboardDatPath(std::string_view fromEnvironment, DropKind kind,
 
 // Keeps the two paths the write-back needs from the file's lines.
 void readPcboardDatLines(const std::vector<std::string>& lines, CallerSession& session);
+
+// Finds PCBOARD.DAT for the session's drop file and keeps the two paths; a
+// failure throws, reported from kPcboardDatReadTag.
+void readPcboardDat(CallerSession& session);
 
 }  // namespace quorel

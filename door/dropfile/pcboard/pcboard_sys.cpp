@@ -118,38 +118,29 @@ std::string besideUsersSys(std::string_view usersSysPath, std::string_view name)
 }
 
 void Door::RDPCBSYS() {
-  try {
-    session.dropKind = DropKind::kPcboardSys;
-    CHKDROP(session.dropFilePath, kPcboardSysReadTag);
-    readPcboardSysRecord(
-        readFileRange(session.dropFilePath, 0, kPcboardSysLength, kPcboardSysReadTag),
-        DropKind::kPcboardSys, session);
-    // No caller on the line: the board is between calls.
-    if (session.connectSpeed.empty()) throw ProgramEnd{exitCode};
-    RDPCBDAT();
-    readUsersFileRecord(
-        readUsersFile(session.kept.usersFilePath, session.userRecord, kPcboardSysReadTag),
-        DropKind::kPcboardSys, session);
-  } catch (const RunError& error) {
-    ERRTEXT(error);
-  }
+  session.dropKind = DropKind::kPcboardSys;
+  CHKDROP(session.dropFilePath, kPcboardSysReadTag);
+  readPcboardSysRecord(
+      readFileRange(session.dropFilePath, 0, kPcboardSysLength, kPcboardSysReadTag),
+      DropKind::kPcboardSys, session);
+  // No caller on the line: the board is between calls.
+  if (session.connectSpeed.empty()) throw ProgramEnd{exitCode};
+  readPcboardDat(session);
+  readUsersFileRecord(
+      readUsersFile(session.kept.usersFilePath, session.userRecord, kPcboardSysReadTag),
+      DropKind::kPcboardSys, session);
 }
 
 void Door::WRPCBSYS() {
-  try {
-    writeUsersFile(session.kept.usersFilePath, session.userRecord,
-                   usersFileRecordUpdated(session, kPcboardSysWriteTag), kPcboardSysWriteTag);
-    if (goodbyeMode == 0) {
-      writeFileRange(session.dropFilePath, 0, pcboardSysUpdated(session, true),
-                     kPcboardSysWriteTag);
-      return;
-    }
-    writeFileRange(session.dropFilePath, 0, pcboardSysLoggedOff(session), kPcboardSysWriteTag);
-    appendToFile(callerLogPath(session.kept.callerLogPath, session.nodeNumber),
-                 callerLogEntries(session, clock().now()), kCallerLogTag);
-  } catch (const RunError& error) {
-    ERRTEXT(error);
+  writeUsersFile(session.kept.usersFilePath, session.userRecord,
+                 usersFileRecordUpdated(session, kPcboardSysWriteTag), kPcboardSysWriteTag);
+  if (goodbyeMode == 0) {
+    writeFileRange(session.dropFilePath, 0, pcboardSysUpdated(session, true), kPcboardSysWriteTag);
+    return;
   }
+  writeFileRange(session.dropFilePath, 0, pcboardSysLoggedOff(session), kPcboardSysWriteTag);
+  appendToFile(callerLogPath(session.kept.callerLogPath, session.nodeNumber),
+               callerLogEntries(session, clock().now()), kCallerLogTag);
 }
 
 }  // namespace quorel

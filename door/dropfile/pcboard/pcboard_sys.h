@@ -1,7 +1,7 @@
 // PCBOARD.SYS, the 128-byte record PCBoard hands a door (boards write 144
 // bytes; the rest is left alone).  The record's reading and its two
 // write-back forms are plain functions; Door::RDPCBSYS, Door::WRPCBSYS and
-// the USERS.SYS pair (door/pcboard_users.h) do the files.
+// the USERS.SYS pair (pcboard_users.h) do the files.
 #pragma once
 
 #include <cstdint>

@@ -232,57 +232,48 @@ void writeUsersFile(std::string_view path, int16_t userRecord, std::string_view 
 }
 
 void Door::RDUSERS() {
-  try {
-    session.dropKind = DropKind::kUsersSys;
-    const std::string pcboardSys = besideUsersSys(session.dropFilePath, "PCBOARD.SYS");
-    const std::string record =
-        readFileRange(pcboardSys, 0, kPcboardSysLength, kPcboardSysOfUsersSysTag);
-    if (record.size() < kPcboardSysLength) {
-      screen_.ringBell();
-      localText(19, 20, "Error reading PCBOARD.SYS", 12, 0);
-      const LocalTime deadline = clock_.now() + std::chrono::seconds(4);
-      while (clock_.now() < deadline && readLocalKey().empty()) waitForInput(deadline);
-      throw ProgramEnd{exitCode};
-    }
-    readPcboardSysRecord(record, DropKind::kUsersSys, session);
-    if (session.connectSpeed.empty()) throw ProgramEnd{exitCode};
-    RDPCBDAT();
-    readUsersFileRecord(
-        readUsersFile(session.kept.usersFilePath, session.userRecord, kUsersSysReadTag),
-        DropKind::kUsersSys, session);
-    // Record 1 at the short length tells the version, and so the length.
-    std::string usersSys =
-        readFileRange(session.dropFilePath, 0, kUsersSysShortLength, kUsersSysReadTag);
-    const int16_t version = recordInt16(usersSys, 0);
-    if (usersSysLengthOf(version) > kUsersSysShortLength)
-      usersSys =
-          readFileRange(session.dropFilePath, 0, usersSysLengthOf(version), kUsersSysReadTag);
-    readUsersSysRecord(usersSys, session);
-  } catch (const RunError& error) {
-    ERRTEXT(error);
+  session.dropKind = DropKind::kUsersSys;
+  const std::string pcboardSys = besideUsersSys(session.dropFilePath, "PCBOARD.SYS");
+  const std::string record =
+      readFileRange(pcboardSys, 0, kPcboardSysLength, kPcboardSysOfUsersSysTag);
+  if (record.size() < kPcboardSysLength) {
+    screen_.ringBell();
+    localText(19, 20, "Error reading PCBOARD.SYS", 12, 0);
+    const LocalTime deadline = clock_.now() + std::chrono::seconds(4);
+    while (clock_.now() < deadline && readLocalKey().empty()) waitForInput(deadline);
+    throw ProgramEnd{exitCode};
   }
+  readPcboardSysRecord(record, DropKind::kUsersSys, session);
+  if (session.connectSpeed.empty()) throw ProgramEnd{exitCode};
+  readPcboardDat(session);
+  readUsersFileRecord(
+      readUsersFile(session.kept.usersFilePath, session.userRecord, kUsersSysReadTag),
+      DropKind::kUsersSys, session);
+  // Record 1 at the short length tells the version, and so the length.
+  std::string usersSys =
+      readFileRange(session.dropFilePath, 0, kUsersSysShortLength, kUsersSysReadTag);
+  const int16_t version = recordInt16(usersSys, 0);
+  if (usersSysLengthOf(version) > kUsersSysShortLength)
+    usersSys = readFileRange(session.dropFilePath, 0, usersSysLengthOf(version), kUsersSysReadTag);
+  readUsersSysRecord(usersSys, session);
 }
 
 void Door::WRUSERS() {
-  try {
-    writeUsersFile(session.kept.usersFilePath, session.userRecord,
-                   usersFileRecordUpdated(session, kUsersSysWriteTag), kUsersSysWriteTag);
-    const std::string pcboardSys = besideUsersSys(session.dropFilePath, "PCBOARD.SYS");
-    const LocalTime now = clock().now();
-    if (goodbyeMode == 0) {
-      writeFileRange(pcboardSys, 0, pcboardSysUpdated(session, false), kUsersSysWriteTag);
-    } else {
-      writeFileRange(pcboardSys, 0, pcboardSysLoggedOff(session), kUsersSysWriteTag);
-      if (session.localMode.value == 0) {
-        appendToFile(callerLogPath(session.kept.callerLogPath, session.nodeNumber),
-                     callerLogEntries(session, now), kCallerLogTag);
-      }
+  writeUsersFile(session.kept.usersFilePath, session.userRecord,
+                 usersFileRecordUpdated(session, kUsersSysWriteTag), kUsersSysWriteTag);
+  const std::string pcboardSys = besideUsersSys(session.dropFilePath, "PCBOARD.SYS");
+  const LocalTime now = clock().now();
+  if (goodbyeMode == 0) {
+    writeFileRange(pcboardSys, 0, pcboardSysUpdated(session, false), kUsersSysWriteTag);
+  } else {
+    writeFileRange(pcboardSys, 0, pcboardSysLoggedOff(session), kUsersSysWriteTag);
+    if (session.localMode.value == 0) {
+      appendToFile(callerLogPath(session.kept.callerLogPath, session.nodeNumber),
+                   callerLogEntries(session, now), kCallerLogTag);
     }
-    writeFileRange(session.dropFilePath, 0, usersSysRecordUpdated(session, goodbyeMode != 0, now),
-                   kUsersSysWriteTag);
-  } catch (const RunError& error) {
-    ERRTEXT(error);
   }
+  writeFileRange(session.dropFilePath, 0, usersSysRecordUpdated(session, goodbyeMode != 0, now),
+                 kUsersSysWriteTag);
 }
 
 }  // namespace quorel
