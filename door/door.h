@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "door/dropfile/caller_session.h"
 #include "door/output/ansi_colour.h"
@@ -59,6 +60,20 @@ struct Input {
   int16_t echo = 0;  // 1: show what is typed
 };
 
+// The line that GETINPUT is editing, as one value.  Chat (F10) and the
+// shell (F5) run GETINPUT again from inside a pass of it; they put this
+// aside and bring it back, so the interrupted prompt goes on with its line.
+struct EditedLine {
+  std::string text;                  // the row being typed; all of it once GETINPUT returns
+  std::vector<std::string> wrapped;  // rows word wrap moved away from, each ending in its blank
+  int16_t startCol = 1;              // where the first row began
+
+  // Characters held, on every row.
+  size_t length() const;
+  // The rows together in `text`, as GETINPUT returns them.
+  void join();
+};
+
 struct DoorPlatform {
   Clock& clock;
   LocalScreen& screen;
@@ -70,6 +85,9 @@ struct DoorPlatform {
 class Door {
  public:
   explicit Door(DoorPlatform platform);
+  // A context, never copied: inputLine names a part of this one.
+  Door(const Door&) = delete;
+  Door& operator=(const Door&) = delete;
 
   CallerSession session;
 
@@ -78,7 +96,8 @@ class Door {
   int16_t cursorRow = 1;  // 1..23
   int16_t cursorCol = 1;  // 1..80
   int16_t noMarkup = 0;   // 1: the next DISPTEXT takes its text as it is
-  std::string inputLine;
+  // What the last GETINPUT read; while one runs, the row being typed.
+  std::string& inputLine = line_.text;
   const std::string ESC = "\x1b";
   const std::string crlf = "\r\n";
   int16_t keepLine = 0;         // 1: the next GETINPUT leaves the line open
@@ -166,33 +185,18 @@ class Door {
   void SCRSAVE(ScreenCopy& copy) const;
   void SCRSHOW(const ScreenCopy& copy);
 
-  // Start-up and the DOOR.SYS drop file (door/door_init.h, door/door_sys.h).
-  // DOORINIT fills the session from the command tail, the configuration
-  // file and the drop file, opens the caller's line, and returns the
-  // configuration file open at the game's lines; a failure ends the program.
+  // Start-up (door/lifecycle/door_init.h): DOORINIT fills the session from
+  // the command tail, the configuration file and the drop file, opens the
+  // caller's line, and returns the configuration file open at the game's
+  // lines; a failure ends the program.  Each kind of drop file is a row of
+  // door/dropfile/drop_kinds.h, read and written back through its row.
   ConfigurationFile DOORINIT(StartupEnvironment& environment);
-  void RDDOOR();
-  void WRDOOR();
-  // The other drop files, each read at start-up and (but for CHAIN.TXT and
-  // GTUSER.BBS) written back at exit by the pair of its kind: door/*.h
-  // named for the file.  USERINFO.DAT is read after the DOOR.SYS beside it.
-  void RDCALLIN();
-  void WRCALLIN();
-  void RDCHAIN();
-  void RDDORINF();
-  void WRDORINF();
-  void RDSFDOOR();
-  void WRSFDOOR();
-  void RDUSRINF();
-  void WRUSRINF();
-  void RDGTUSER();
-  void RDTRIBBS();
-  void WRTRIBBS();
-  // PCBoard: PCBOARD.SYS (or USERS.SYS beside it), PCBOARD.DAT and the
-  // caller's record in the users file (door/pcboard_*.h, door/caller_log.h).
+  // PCBoard's records, which those rows name: PCBOARD.SYS (or USERS.SYS
+  // beside it), PCBOARD.DAT and the caller's record in the users file
+  // (door/dropfile/pcboard/).  A failure throws; the row's reader or writer
+  // stops the door with it.
   void RDPCBSYS();
   void RDUSERS();
-  void RDPCBDAT();
   void WRPCBSYS();
   void WRUSERS();
   // Returns when the drop file is there; otherwise tells the sysop and stops
@@ -209,7 +213,9 @@ class Door {
   [[noreturn]] void ERRTEXT(const RunError& error);
   void SETERRLV(int16_t code) { exitCode = static_cast<int16_t>(code & 0xff); }
 
-  // Shows the local screen on the sysop's terminal, if there is one.
+  // Shows the local screen on the sysop's terminal, if there is one.  The
+  // door does it before each wait and on its way out, and nowhere else, so
+  // that all it wrote in between is drawn at once.
   void presentLocal();
 
  private:
@@ -220,8 +226,17 @@ class Door {
   // Text on the local screen only, in the given colours.
   void localText(int16_t row, int16_t col, std::string_view text, int16_t fg, int16_t bg);
   std::string readLocalKey() { return keyboard_ != nullptr ? keyboard_->readKey() : std::string{}; }
-  // Sleeps until input may be waiting or `deadline` comes.
+  // Shows the sysop the screen, then sleeps until input may be waiting or
+  // `deadline` comes.  Between waits nothing is drawn: what the door wrote
+  // since the last one reaches the sysop's terminal together.
   void waitForInput(LocalTime deadline);
+  // The steps of one pass of GETINPUT's loop (door/input/input.cpp).
+  void refreshPass();
+  CallerKey readCallerKey();  // no byte and no function key: none came
+  void eraseLastCharacter();
+  bool typeCharacter(char typed, const Input& how);  // true: an auto return
+  void wrapLastWord(const Input& how);
+  bool takeSysopKey(const std::string& key, int32_t& startSecond);  // true: chat's Escape
   // The caller's next key, reading from the line as far as it takes.
   std::optional<CallerKey> nextCallerKey();
   void lineRefresh();
@@ -231,10 +246,16 @@ class Door {
   // The sysop's keys F10, F5 and F9.
   void sysopChat();
   void sysopShell();
-  // After chat and shell: the press-Enter prompt, then the caller's screen,
-  // cursor and half-typed line as they were.
-  void resumeInterruptedInput(const ScreenCopy& copy, int16_t row, int16_t col,
-                              const std::string& typed);
+  // The prompt that chat or the shell broke into, put aside whole and
+  // brought back after the press-Enter prompt
+  // (door/sysop/interrupted_prompt.cpp).
+  struct InterruptedPrompt {
+    EditedLine line;
+    int16_t cursorRow, cursorCol;
+    ScreenCopy screen;
+  };
+  InterruptedPrompt putPromptAside() const;
+  void resumePrompt(const InterruptedPrompt& prompt);
   void switchLocalDisplay();
   // timeAdjust + minutes, held where the caller's minutes still fit.
   void adjustTime(int minutes);
@@ -250,6 +271,9 @@ class Door {
   InputWaiter* waiter_;
   bool carrierEventOn_ = true;
   bool carrierLostHandled_ = false;
+  // The input loop's own: the line it is editing, and what lasts from one
+  // GETINPUT to the next.
+  EditedLine line_;
   bool statusRefreshDone_ = false;
   bool lastRemoteWasCr_ = false;
   CallerKeys callerKeys_;

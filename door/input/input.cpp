@@ -1,7 +1,8 @@
-// GETINPUT and the ready-made prompts: every key of the game comes through
-// here, from the caller's line and the sysop's keyboard at once.
+// GETINPUT: every key of the game comes through here, from the caller's line
+// and the sysop's keyboard at once.
 #include <cstdlib>
-#include <vector>
+#include <numeric>
+#include <utility>
 
 #include "door/door.h"
 
@@ -20,6 +21,10 @@ bool isBackspace(uint8_t ch) {
   return ch == 8 || ch == 127;
 }  // DEL is most terminals' backspace
 
+bool isEnter(uint8_t ch) {
+  return ch == '\r';
+}
+
 bool isTypeable(uint8_t ch) {
   return ch > 31 && ch < 127;
 }
@@ -28,7 +33,133 @@ bool isTypeable(uint8_t ch) {
 // caller: no answer of the game's (Y, Q, E, P ...) and no time-out's "-1".
 constexpr const char* kFunctionKeyAnswer = "\x1b";
 
+// What came in during one pass: a key from each side, either or both none.
+struct PassKeys {
+  CallerKey caller;   // byte 0 and no function key: nothing came
+  std::string sysop;  // one character, or NUL and a scan code; empty: nothing
+
+  uint8_t sysopFirst() const { return sysop.empty() ? 0 : static_cast<uint8_t>(sysop[0]); }
+  // Whether the caller's byte, or the sysop's key when it is one character,
+  // is of a kind.
+  bool either(bool (*kind)(uint8_t)) const {
+    return kind(caller.byte) || (sysop.size() == 1 && kind(sysopFirst()));
+  }
+  // A key of the sysop's wins over the caller's in the same pass.
+  char typed() const {
+    return static_cast<char>(isTypeable(sysopFirst()) ? sysopFirst() : caller.byte);
+  }
+  bool any() const { return caller.byte != 0 || caller.function || !sysop.empty(); }
+};
+
+bool timedOut(const Input& how, int32_t startSecond, int32_t now) {
+  return how.timeout != 0 && secondsSince(startSecond, now) > std::abs(how.timeout);
+}
+
 }  // namespace
+
+size_t EditedLine::length() const {
+  return std::accumulate(wrapped.begin(), wrapped.end(), text.size(),
+                         [](size_t sum, const std::string& row) { return sum + row.size(); });
+}
+
+void EditedLine::join() {
+  text = std::accumulate(wrapped.begin(), wrapped.end(), std::string{}) + text;
+  wrapped.clear();
+}
+
+// How chat and the shell nest.  The sysop keys step hands an extended key of
+// the sysop's to SYSOPKEY, and two of them come back only after GETINPUT has
+// run again inside this pass: F10 opens a chat, which reads each of its lines
+// with GETINPUT (where Escape ends it, and F10 does nothing), and F5 runs a
+// shell, which may also be opened from a chat line.  Both then show the
+// press-Enter prompt, one more GETINPUT.  Each starts by putting the prompt
+// it broke into aside (the edited line, the door's cursor, the screen) and
+// ends by bringing it back, so this pass goes on with its own line as if
+// nothing had run.  Only the prompt's own time-out knows: the time away is
+// the sysop's, and does not count.
+void Door::GETINPUT(const Input& how) {
+  line_ = EditedLine{};
+  line_.startCol = cursorCol;
+  session.lastKeySecond = SECSNOW();
+  int32_t startSecond = SECSNOW();
+  DISPTEXT(how.prompt,
+           {.fg = how.promptFg, .bg = how.promptBg, .row = how.promptRow, .col = how.promptCol});
+
+  for (;;) {
+    refreshPass();
+    PassKeys keys;
+    if (hasCaller()) keys.caller = readCallerKey();
+    // A caller gone with the door going on: back at once, with no line end.
+    if (session.exitOnCarrierLoss == 0 && session.carrierLost.value == 1) return;
+    keys.sysop = readLocalKey();
+
+    bool done = false;
+    if (keys.either(isBackspace)) {
+      eraseLastCharacter();
+    } else if (keys.either(isEnter)) {
+      done = true;
+    } else if (keys.either(isTypeable)) {
+      done = typeCharacter(keys.typed(), how);
+    } else if (keys.caller.function) {
+      session.lastKeySecond = SECSNOW();
+      // A one-key prompt takes it as its key; a field types nothing for it.
+      if (how.maxLength == 1 && how.autoReturn == 1) {
+        line_.text = kFunctionKeyAnswer;
+        done = true;
+      }
+    }
+
+    if (!keys.sysop.empty() && takeSysopKey(keys.sysop, startSecond)) return;
+    if (done) break;
+    if (timedOut(how, startSecond, SECSNOW())) {
+      line_.text = "-1";
+      break;
+    }
+
+    // Sleep only when nothing came in this pass; otherwise more may wait.
+    // Going to sleep is when the sysop's screen is drawn, once for all the
+    // passes since the last sleep.
+    if (!keys.any() && !(hasCaller() && link().COMREADY())) {
+      // The loop's checks count whole seconds: wake for the next one.
+      waitForInput(std::chrono::floor<std::chrono::seconds>(clock_.now()) +
+                   std::chrono::seconds(1));
+    }
+    checkCarrierEvent();
+  }
+
+  if (keepLine == 1) {
+    keepLine = 0;
+  } else {
+    NEWLINE(1);
+  }
+  line_.join();
+}
+
+// Refresh: what each pass checks whether a key came or not.
+void Door::refreshPass() {
+  CHKTIME(session.lastKeySecond);
+  if (SECSNOW() % 30 == 0) {
+    if (!statusRefreshDone_) {
+      STATLINE();
+      statusRefreshDone_ = true;
+    }
+  } else {
+    statusRefreshDone_ = false;
+  }
+  if (lineDropped()) CARRLOST();
+}
+
+// Caller bytes and line ends: one key of the caller's, if one came.
+CallerKey Door::readCallerKey() {
+  const auto key = nextCallerKey();
+  if (!key) return {};
+  CallerKey got = *key;
+  // A line feed that follows a carriage return is the rest of one Enter; a
+  // lone one is an Enter of its own.
+  const bool afterCr = std::exchange(lastRemoteWasCr_, got.byte == '\r');
+  if (got.byte == '\n') got.byte = afterCr ? 0 : '\r';
+  return got;
+}
 
 std::optional<CallerKey> Door::nextCallerKey() {
   const LocalTime now = clock_.now();
@@ -41,6 +172,82 @@ std::optional<CallerKey> Door::nextCallerKey() {
     if (session.fossilMode.value == 1 && byte == '*') continue;
     callerKeys_.take(byte, now);
   }
+}
+
+// Erase: the last character goes, on both screens; from the start of a row
+// that word wrap began, the row above comes back to be edited.
+void Door::eraseLastCharacter() {
+  if (line_.text.empty()) return;
+  if (mirrorsLocally()) LOCALBS();
+  if (hasCaller()) link().COMSEND("\b \b");
+  line_.text.pop_back();
+  if (cursorCol > 1) {
+    --cursorCol;
+  } else if (cursorRow > 1) {
+    --cursorRow;
+    cursorCol = 80;
+  }
+  if (!line_.text.empty() || line_.wrapped.empty()) return;
+  line_.text = line_.wrapped.back();
+  line_.wrapped.pop_back();
+  --cursorRow;
+  cursorCol =
+      static_cast<int16_t>(line_.text.size() + (line_.wrapped.empty() ? line_.startCol : 1));
+  DISPTEXT(std::string_view{}, {.row = cursorRow, .col = cursorCol});
+}
+
+// Typing and wrap.  True when the line is done: an auto-return prompt full.
+bool Door::typeCharacter(char typed, const Input& how) {
+  session.lastKeySecond = SECSNOW();
+  noMarkup = 1;
+  const auto full = [&] {
+    return how.maxLength > 0 && line_.length() >= static_cast<size_t>(how.maxLength);
+  };
+  bool done = false;
+  if (how.autoReturn == 0 && full()) {
+    DISPTEXT(std::string_view{}, {.fg = 15, .beep = 1});
+  } else {
+    if (how.echo == 1) DISPTEXT(std::string(1, typed), {.fg = how.echoFg, .bg = how.echoBg});
+    noMarkup = 0;
+    line_.text += typed;
+    wrapLastWord(how);
+    done = how.autoReturn == 1 && full();
+  }
+  noMarkup = 0;
+  return done;
+}
+
+// A row that has reached column 80 gives its last word to the next row.  A
+// row without a blank stays as it is, and past twenty wrapped rows the text
+// goes on unwrapped at column 80.
+void Door::wrapLastWord(const Input& how) {
+  const size_t blank = line_.text.rfind(' ');
+  if (cursorCol < 80 || blank == std::string::npos || line_.wrapped.size() >= kMaxWrappedLines)
+    return;
+  const std::string word = line_.text.substr(blank + 1);
+  line_.wrapped.push_back(line_.text.substr(0, blank + 1));
+  cursorCol = static_cast<int16_t>(cursorCol - word.size());
+  DISPTEXT(std::string(word.size(), ' '),
+           {.fg = how.echoFg, .bg = how.echoBg, .newline = 1, .codes = 0});
+  DISPTEXT(word, {.fg = how.echoFg, .bg = how.echoBg, .codes = 0});
+  line_.text = word;
+}
+
+// Sysop keys.  True when the key is the Escape that ends a chat line.
+bool Door::takeSysopKey(const std::string& key, int32_t& startSecond) {
+  session.lastKeySecond = SECSNOW();
+  const int16_t code = KEYCODE(key);
+  if (chatActive == 1 && code == 27) {
+    line_.text = "\x1b";
+    return true;
+  }
+  const int32_t before = SECSNOW();
+  SYSOPKEY(code);
+  // Time spent in a chat or a shell started from this prompt is the
+  // sysop's, not the caller's: the prompt's time-out does not count it.
+  const int32_t away = secondsSince(before, SECSNOW());
+  if (away > 0) startSecond = (startSecond + away) % 86400;
+  return false;
 }
 
 int16_t Door::KEYCODE(std::string_view key) {
@@ -62,206 +269,6 @@ Door::CellPos Door::LOCALBS() {
   screen_.put(row, col, {' ', screen_.attribute()});
   screen_.locate(row, col);
   return {static_cast<int16_t>(row), static_cast<int16_t>(col)};
-}
-
-void Door::GETINPUT(const Input& how) {
-  inputLine.clear();
-  session.lastKeySecond = SECSNOW();
-  int32_t startSecond = SECSNOW();
-  const int16_t startCol = cursorCol;
-  // The lines that word wrap moved away from, each ending with the blank at
-  // which it was cut.
-  std::vector<std::string> wrapped;
-  size_t wrappedLength = 0;
-
-  DISPTEXT(how.prompt,
-           {.fg = how.promptFg, .bg = how.promptBg, .row = how.promptRow, .col = how.promptCol});
-
-  const auto lineHolds = [&] { return inputLine.size() + wrappedLength; };
-  for (;;) {
-    CHKTIME(session.lastKeySecond);
-
-    const int32_t now = SECSNOW();
-    if (now % 30 == 0) {
-      if (!statusRefreshDone_) {
-        STATLINE();
-        statusRefreshDone_ = true;
-      }
-    } else {
-      statusRefreshDone_ = false;
-    }
-
-    if (lineDropped()) CARRLOST();
-
-    uint8_t remote = 0;
-    bool remoteFunctionKey = false;  // an arrow, Home, End, F-key or Escape
-    if (session.localMode.value == 0) {
-      if (const auto key = nextCallerKey()) {
-        remoteFunctionKey = key->function;
-        remote = key->byte;
-        // A line feed that follows a carriage return is the rest of one
-        // Enter; a lone one is an Enter of its own.
-        const bool afterCr = lastRemoteWasCr_;
-        lastRemoteWasCr_ = remote == '\r';
-        if (remote == '\n') remote = afterCr ? 0 : '\r';
-      }
-    }
-
-    if (session.exitOnCarrierLoss == 0 && session.carrierLost.value == 1) return;
-
-    const std::string local = readLocalKey();
-    const uint8_t localFirst = local.empty() ? 0 : static_cast<uint8_t>(local[0]);
-    bool done = false;
-
-    if (isBackspace(remote) || (local.size() == 1 && isBackspace(localFirst))) {
-      if (!inputLine.empty()) {
-        if (mirrorsLocally()) LOCALBS();
-        if (hasCaller()) link().COMSEND("\b \b");
-        inputLine.pop_back();
-        if (cursorCol > 1) {
-          --cursorCol;
-        } else if (cursorRow > 1) {
-          --cursorRow;
-          cursorCol = 80;
-        }
-        if (inputLine.empty() && !wrapped.empty()) {
-          inputLine = wrapped.back();
-          wrapped.pop_back();
-          wrappedLength -= inputLine.size();
-          --cursorRow;
-          cursorCol = static_cast<int16_t>(inputLine.size() + (wrapped.empty() ? startCol : 1));
-          DISPTEXT(std::string_view{}, {.row = cursorRow, .col = cursorCol});
-        }
-      }
-    } else if (remote == '\r' || (local.size() == 1 && localFirst == '\r')) {
-      done = true;
-    } else if (isTypeable(remote) || (local.size() == 1 && isTypeable(localFirst))) {
-      session.lastKeySecond = SECSNOW();
-      noMarkup = 1;
-      if (how.maxLength > 0 && how.autoReturn == 0 &&
-          lineHolds() >= static_cast<size_t>(how.maxLength)) {
-        DISPTEXT(std::string_view{}, {.fg = 15, .beep = 1});
-      } else {
-        // A key of the sysop's wins over the caller's in the same pass.
-        const char typed = static_cast<char>(isTypeable(localFirst) ? localFirst : remote);
-        if (how.echo == 1) DISPTEXT(std::string(1, typed), {.fg = how.echoFg, .bg = how.echoBg});
-        noMarkup = 0;
-        inputLine += typed;
-
-        const size_t blank = inputLine.rfind(' ');
-        // Past twenty wrapped lines the text goes on unwrapped at column 80.
-        if (cursorCol >= 80 && blank != std::string::npos && wrapped.size() < kMaxWrappedLines) {
-          const std::string word = inputLine.substr(blank + 1);
-          wrapped.push_back(inputLine.substr(0, blank + 1));
-          wrappedLength += wrapped.back().size();
-          cursorCol = static_cast<int16_t>(cursorCol - word.size());
-          DISPTEXT(std::string(word.size(), ' '),
-                   {.fg = how.echoFg, .bg = how.echoBg, .newline = 1, .codes = 0});
-          DISPTEXT(word, {.fg = how.echoFg, .bg = how.echoBg, .codes = 0});
-          inputLine = word;
-        }
-        if (how.maxLength > 0 && how.autoReturn == 1 &&
-            lineHolds() >= static_cast<size_t>(how.maxLength)) {
-          done = true;
-        }
-      }
-      noMarkup = 0;
-    } else if (remoteFunctionKey) {
-      session.lastKeySecond = SECSNOW();
-      // A one-key prompt takes it as its key; a field types nothing for it.
-      if (how.maxLength == 1 && how.autoReturn == 1) {
-        inputLine = kFunctionKeyAnswer;
-        done = true;
-      }
-    }
-
-    if (!local.empty()) {
-      session.lastKeySecond = SECSNOW();
-      const int16_t code = KEYCODE(local);
-      if (chatActive == 1 && code == 27) {
-        inputLine = "\x1b";
-        return;
-      }
-      const int32_t before = SECSNOW();
-      SYSOPKEY(code);
-      // Time spent in a chat or a shell started from this prompt is the
-      // sysop's, not the caller's: the prompt's time-out does not count it.
-      const int32_t away = secondsSince(before, SECSNOW());
-      if (away > 0) startSecond = (startSecond + away) % 86400;
-    }
-    if (done) break;
-
-    if (how.timeout != 0 && secondsSince(startSecond, SECSNOW()) > std::abs(how.timeout)) {
-      inputLine = "-1";
-      break;
-    }
-
-    // Sleep only when nothing came in this pass; otherwise more may wait.
-    if (remote == 0 && !remoteFunctionKey && local.empty() && !(hasCaller() && link().COMREADY())) {
-      // The loop's checks count whole seconds: wake for the next one.
-      waitForInput(std::chrono::floor<std::chrono::seconds>(clock_.now()) +
-                   std::chrono::seconds(1));
-    }
-    checkCarrierEvent();
-  }
-
-  if (keepLine == 1) {
-    keepLine = 0;
-  } else {
-    NEWLINE(1);
-  }
-  if (!wrapped.empty()) {
-    std::string joined;
-    for (const auto& line : wrapped) joined += line;
-    inputLine = joined + inputLine;
-  }
-}
-
-void Door::PAUSE() {
-  if (cursorRow == 23) NEWLINE(1);
-  const bool ansi = session.ansiMode.isYes();
-  const int16_t row = cursorRow, col = cursorCol;
-  if (ansi) {
-    CLREOL(23, 1, 0);
-    DISPTEXT(" Press (%}ENTER}) to Continue ", {.fg = 12, .row = 23, .col = 1, .centre = 1});
-  } else {
-    if (cursorRow < 23) NEWLINE(1);
-    DISPTEXT(std::string(27, ' ') + " Press (ENTER) to Continue ", {.fg = 15, .codes = 0});
-  }
-  keepLine = 1;
-  GETINPUT({.maxLength = 80, .promptFg = 11});
-  if (ansi) {
-    CLREOL(23, 1, 0);
-    cursorRow = row;
-    cursorCol = col;
-    screen_.locate(row, col);
-  }
-}
-
-void Door::PAUSEEX() {
-  if (cursorRow == 23) {
-    NEWLINE(1);
-  } else {
-    CLREOL(23, 1, 0);
-  }
-  const bool ansi = session.ansiMode.isYes();
-  const int16_t row = cursorRow, col = cursorCol;
-  if (ansi) {
-    DISPTEXT(" Press (%}ENTER}) to Continue or (%}E}) to Exit ",
-             {.fg = 12, .row = 23, .col = 1, .centre = 1});
-  } else {
-    if (cursorRow < 23) NEWLINE(1);
-    DISPTEXT(std::string(20, ' ') + "Press (ENTER) to Continue or (E) to Exit",
-             {.fg = 15, .newline = 1, .codes = 0});
-  }
-  keepLine = 1;
-  GETINPUT({.maxLength = 1, .echoFg = 10, .autoReturn = 1, .promptFg = 11});
-  if (ansi) {
-    CLREOL(23, 1, 0);
-    cursorRow = row;
-    cursorCol = col;
-    screen_.locate(row, col);
-  }
 }
 
 void Door::FLUSHIN(int16_t which) {

@@ -19,7 +19,6 @@ void Door::BIGTEXT(std::string_view text, std::string_view fill, int16_t row, in
       }
     }
   }
-  presentLocal();
 }
 
 }  // namespace quorel

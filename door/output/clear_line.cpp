@@ -23,7 +23,6 @@ void clearCells(Door& door, int16_t row, int16_t col, const std::string& blankin
   }
   door.DISPTEXT(std::string_view{}, {.row = door.cursorRow, .col = door.cursorCol, .codes = 0});
   door.screen().locate(door.cursorRow, door.cursorCol);
-  door.presentLocal();
 }
 
 }  // namespace

@@ -64,7 +64,6 @@ void Door::DISPTEXT(std::string& text, const Disp& how) {
   if (how.newline != 0) NEWLINE(1);
   screen_.setColour(15, 0);
   noMarkup = 0;
-  presentLocal();
   checkCarrierEvent();
 }
 
@@ -82,7 +81,6 @@ void Door::NEWLINE(int16_t count) {
     }
   }
   cursorCol = 1;
-  presentLocal();
   checkCarrierEvent();
 }
 
@@ -110,7 +108,6 @@ int16_t Door::CLRSCR(int16_t background) {
     }
     STATLINE();
   }
-  presentLocal();
   checkCarrierEvent();
   return background;
 }

@@ -61,18 +61,7 @@ void Door::SCRSHOW(const ScreenCopy& copy) {
     for (int row = 1; row <= 23; ++row) {
       for (int col = 1; col <= LocalScreen::kCols; ++col) screen_.put(row, col, cellAt(row, col));
     }
-    presentLocal();
   }
-}
-
-void Door::resumeInterruptedInput(const ScreenCopy& copy, int16_t row, int16_t col,
-                                  const std::string& typed) {
-  PAUSE();
-  SCRSHOW(copy);
-  cursorRow = row;
-  cursorCol = col;
-  DISPTEXT(std::string_view{}, {.fg = 15, .row = row, .col = col});
-  inputLine = typed;
 }
 
 }  // namespace quorel

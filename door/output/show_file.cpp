@@ -81,7 +81,6 @@ void Door::SHOWFILE(std::string& name, int16_t pause, int16_t clear) {
     // One send, so that the screen reaches the caller as a whole.
     if (hasCaller()) link().COMSEND(joined + '\0');
     cursorRow = static_cast<int16_t>(std::min<size_t>(lines.size(), INT16_MAX));
-    presentLocal();
     checkCarrierEvent();
   } else {
     int counter = 1;
@@ -94,7 +93,6 @@ void Door::SHOWFILE(std::string& name, int16_t pause, int16_t clear) {
       ++cursorRow;
       cursorCol = 1;
       ++counter;
-      presentLocal();
       checkCarrierEvent();
       if (counter > kLinesPerPage) {
         PAUSEEX();

@@ -13,10 +13,7 @@ void Door::sysopChat() {
   // Chat is always shown locally.
   const int16_t display = session.localDisplay.value;
   session.localDisplay.value = -1;
-  ScreenCopy copy;
-  SCRSAVE(copy);
-  const int16_t row = cursorRow, col = cursorCol;
-  const std::string typed = inputLine;
+  const InterruptedPrompt prompt = putPromptAside();
 
   CLRSCR(0);
   const LocalTime start = clock_.now();
@@ -49,9 +46,8 @@ void Door::sysopChat() {
     screen_.setColour(7, 0);
     screen_.setWindow(1, 25);
     screen_.clearAll();
-    presentLocal();
   }
-  resumeInterruptedInput(copy, row, col, typed);
+  resumePrompt(prompt);
 }
 
 }  // namespace quorel

@@ -2,8 +2,6 @@
 // interpreter runs on the sysop's terminal, and the caller's screen and
 // half-typed input come back afterwards.  The time in the shell counts
 // against the caller like any other.
-#include <string>
-
 #include "door/door.h"
 
 namespace quorel {
@@ -12,16 +10,14 @@ void Door::sysopShell() {
   // Headless there is no terminal to run a shell on, and the caller's line
   // is never one: the key does nothing, and the caller is told nothing.
   if (shell_ == nullptr) return;
-  ScreenCopy copy;
-  SCRSAVE(copy);
-  const int16_t row = cursorRow, col = cursorCol;
-  const std::string typed = inputLine;
+  const InterruptedPrompt prompt = putPromptAside();
 
   NEWLINE(1);
   DISPTEXT("Sysop has exited to DOS ...", {.fg = 12, .newline = 1});
   NEWLINE(1);
   screen_.setWindow(1, 25);
   screen_.clearAll();
+  // The last frame before the terminal is lent: the shell starts on a blank screen.
   presentLocal();
   shell_->run();
   screen_.clearAll();
@@ -31,7 +27,7 @@ void Door::sysopShell() {
   CLRSCR(0);
   NEWLINE(2);
   DISPTEXT("I'm back. Thanks for waiting!", {.fg = 11, .newline = 1, .centre = 1});
-  resumeInterruptedInput(copy, row, col, typed);
+  resumePrompt(prompt);
 }
 
 }  // namespace quorel

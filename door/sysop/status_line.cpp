@@ -118,7 +118,6 @@ void Door::STATLINE() {
   screen_.setColour(15, 0);
   screen_.locate(cursorRow, cursorCol);
   screen_.showCursor(true);
-  presentLocal();
 }
 
 void Door::KEYHELP() {
@@ -159,7 +158,6 @@ void Door::KEYHELP() {
   screen_.setColour(15, 0);
   screen_.locate(cursorRow, cursorCol);
   screen_.showCursor(true);
-  presentLocal();
 }
 
 }  // namespace quorel

@@ -115,7 +115,6 @@ void Door::switchLocalDisplay() {
     screen_.setColour(7, 0);
     screen_.showCursor(false);
     screen_.clearAll();
-    presentLocal();
     return;
   }
   // On: the status lines come back at once, the rest as the door writes.

@@ -27,7 +27,6 @@ void Door::CARRLOST() {
       CLRSCR(0);
       localText(10, 20, "Carrier lost ...", 12, 0);
       localText(10, 36, " Loading " + session.bbsName, 11, 0);
-      presentLocal();
     }
     DOOREXIT("N");
   }

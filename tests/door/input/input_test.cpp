@@ -4,6 +4,9 @@
 #include <algorithm>
 
 #include "door/platform/errors.h"
+#include "door/platform/input_waiter.h"
+#include "door/platform/sysop_display.h"
+#include "door/platform/sysop_shell.h"
 #include "support/door_fixture.h"
 #include "support/virtual_clock.h"
 
@@ -382,44 +385,85 @@ TEST(Getinput, AHeldEscapeEndsTheChatWithoutWaitingForTheNextSecond) {
   EXPECT_LT(f.secondsSince(start), 0.1);
 }
 
-TEST(Prompts, PauseAndPauseEx) {
-  {
-    SCOPED_TRACE("PAUSEEX leaves the key for the caller to compare");
-    DoorFixture f;
-    f.remoteAnsi();
-    f.door.cursorRow = 10;
-    f.door.cursorCol = 5;
-    f.script.callerSends(std::chrono::seconds(1), "e");
-    f.door.PAUSEEX();
-    EXPECT_EQ(f.door.inputLine, "e");
-    EXPECT_NE(f.link.sent().find("Continue or ("), std::string::npos);
-    EXPECT_EQ(f.screen.rowText(23), std::string(80, ' ')) << "the prompt is cleared";
+// The sysop's terminal, watched from the door's every wait: the input
+// loop's and the probe's sleeps, the pauses of WAITSECS and the shell's
+// hand-over.  At each it notes whether the last frame shown was the screen
+// as it stood, and how many frames were drawn since the wait before.
+struct WaitWitness final : SysopDisplay, InputWaiter, Clock, SysopShell {
+  WaitWitness(VirtualClock& clock, InputWaiter& script, LocalScreen& screen)
+      : clock_(clock), script_(script), screen_(screen) {}
+
+  void present(LocalScreen& screen) override {
+    shown = screen.cells();
+    ++framesSinceWait_;
   }
-  {
-    SCOPED_TRACE("PAUSE puts the cursor back where it was");
-    DoorFixture f;
-    f.remoteAnsi();
-    f.door.cursorRow = 10;
-    f.door.cursorCol = 5;
-    f.script.callerSends(std::chrono::seconds(1), "\r");
-    f.door.PAUSE();
-    EXPECT_EQ(f.door.cursorRow, 10);
-    EXPECT_EQ(f.door.cursorCol, 5);
-    EXPECT_EQ(f.screen.rowText(23), std::string(80, ' ')) << "the prompt is cleared";
+  void waitForInput(LocalTime deadline, std::initializer_list<int> fds) override {
+    look();
+    script_.waitForInput(deadline, fds);
   }
-  {
-    SCOPED_TRACE("PAUSE waits for Enter and ignores what was typed");
-    DoorFixture f;
-    f.remoteAnsi().plain();
-    f.door.cursorRow = 12;
-    const LocalTime start = f.clock.now();
-    f.script.callerSends(std::chrono::seconds(3), "xyz");
-    f.script.callerSends(std::chrono::seconds(9), "\r");
-    f.door.PAUSE();
-    EXPECT_DOUBLE_EQ(f.secondsSince(start), 9.0);
-    EXPECT_NE(f.link.sent().find(std::string(27, ' ') + " Press (ENTER) to Continue "),
-              std::string::npos);
+  LocalTime now() override { return clock_.now(); }
+  void sleepUntil(LocalTime deadline) override {
+    look();
+    clock_.sleepUntil(deadline);
   }
+  void run() override { look(); }
+
+  LocalScreen::Cells shown{};
+  int waits = 0;
+  int unseen = 0;  // waits at which the sysop saw an older screen
+  int mostFrames = 0;
+
+ private:
+  void look() {
+    ++waits;
+    if (shown != screen_.cells()) ++unseen;
+    mostFrames = std::max(mostFrames, framesSinceWait_);
+    framesSinceWait_ = 0;
+  }
+  VirtualClock& clock_;
+  InputWaiter& script_;
+  LocalScreen& screen_;
+  int framesSinceWait_ = 0;
+};
+
+TEST(Getinput, TheSysopSeesEachScreenTheDoorWaitsOnDrawnOnce) {
+  DoorFixture f;
+  f.remoteAnsi();
+  f.door.session.programName = "Vexlot";
+  WaitWitness witness(f.clock, f.script, f.screen);
+  Door door{{.clock = witness, .screen = f.screen, .waiter = &witness}};
+  door.session = f.door.session;
+  door.inactivityLimit = f.door.inactivityLimit;
+  door.attachLink(f.link);
+  door.attachSysopKeyboard(&f.keyboard);
+  door.attachSysopDisplay(&witness);
+  door.attachSysopShell(&witness);
+
+  // A screen of many writes, a pause, then a prompt that a chat and a shell
+  // break into, and the sysop's F8 at the next.
+  door.CLRSCR(0);
+  for (int16_t row = 1; row <= 20; ++row)
+    door.DISPTEXT("row " + std::to_string(row), {.fg = 7, .row = row, .col = 1});
+  door.WAITSECS(1);
+  const std::string kF5 = std::string(1, '\0') + '?', kF8 = std::string(1, '\0') + 'B',
+                    kF10 = std::string(1, '\0') + 'D';
+  f.script.callerSends(std::chrono::seconds(1), "4");
+  f.script.sysopPresses(std::chrono::seconds(2), kF10);
+  f.script.callerSends(std::chrono::seconds(3), "hello\r");
+  f.script.sysopPresses(std::chrono::seconds(4), E);
+  f.script.callerSends(std::chrono::seconds(5), "\r");  // the pause after the chat
+  f.script.sysopPresses(std::chrono::seconds(6), kF5);
+  f.script.callerSends(std::chrono::seconds(7), "\r");  // the pause after the shell
+  f.script.callerSends(std::chrono::seconds(8), "2\r");
+  door.GETINPUT({.echoFg = 10, .promptRow = 21, .promptCol = 1, .echo = 1});
+  ASSERT_EQ(door.inputLine, "42");
+  f.script.sysopPresses(std::chrono::seconds(1), kF8);
+  EXPECT_THROW(door.GETINPUT({}), ProgramEnd);
+
+  EXPECT_GT(witness.waits, 10);
+  EXPECT_EQ(witness.unseen, 0) << "a wait with the sysop looking at an older screen";
+  EXPECT_EQ(witness.mostFrames, 1) << "output between two waits is drawn together";
+  EXPECT_EQ(witness.shown, f.screen.cells()) << "the door's last screen, as it left";
 }
 
 TEST(Detectgr, ProbesTheCallersTerminal) {

@@ -151,6 +151,46 @@ TEST(Chat, ALongLineWrapsItsLastWord) {
   EXPECT_EQ(chat.rowText(4).substr(0, 16), line.substr(75) + " ");
 }
 
+TEST(Chat, APromptWithWrappedRowsGoesOnWithItsOwnRows) {
+  // The chat reads its own lines, which wrap too, inside the prompt's pass.
+  std::string words;
+  for (int i = 0; i < 12; ++i) words += "hello ";
+  words += "worldly";  // the 79th character reaches column 80
+  const std::string blanks(8, ' ');
+  struct Case {
+    const char* name;
+    std::string after;  // typed once the prompt is back
+    std::string line;
+    std::string row3, row4;
+  };
+  const Case cases[] = {
+      {"the whole line comes back", " ok\r", words + " ok", words.substr(0, 72) + blanks,
+       "worldly ok "},
+      {"backspacing over the row's start brings the prompt's row back, not the chat's",
+       std::string(8, '\b') + "!\r", words.substr(0, 71) + "!", words.substr(0, 71) + "!" + blanks,
+       std::string(11, ' ')},
+  };
+  std::string chatLine;
+  while (chatLine.size() < 90) chatLine += "chat ";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    DoorFixture f;
+    f.remoteAnsi();
+    f.door.cursorRow = 3;
+    f.door.cursorCol = 1;
+    f.script.callerSends(1s, words);
+    f.script.sysopPresses(2s, kF10);
+    f.script.callerSends(3s, chatLine + "\r");
+    f.script.sysopPresses(4s, kEscape);
+    f.script.callerSends(5s, "\r");  // the pause after the chat
+    f.script.callerSends(6s, c.after);
+    f.door.GETINPUT({.echoFg = 10, .echo = 1});
+    EXPECT_EQ(f.door.inputLine, c.line);
+    EXPECT_EQ(f.screen.rowText(3), c.row3);
+    EXPECT_EQ(f.screen.rowText(4).substr(0, 11), c.row4);
+  }
+}
+
 TEST(Chat, WithTheLocalDisplayOffTheChatIsShownLocallyAndThenBlankAgain) {
   ChatFixture f;
   f.door.session.localDisplay.value = 0;
