@@ -3,24 +3,47 @@
 //   vexlot /bbs/vexlot/node1.cfg /FD     the caller on standard input/output
 //   vexlot /bbs/vexlot/node1.cfg         the caller on a serial port
 //   vexlot LOCAL                         the sysop plays at the keyboard
+//
+// The program's wiring: the one place that makes the real clock, waiter,
+// screen, sysop's terminal and shell and the maker of the caller's line, and
+// hands them to the door.  The door library makes none of them itself.
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "door/door.h"
 #include "door/lifecycle/command_tail.h"
 #include "door/lifecycle/door_init.h"
+#include "door/platform/environment_lookup.h"
 #include "door/platform/errors.h"
 #include "door/platform/hangup_signals.h"
 #include "door/platform/input_waiter.h"
+#include "door/platform/serial_link.h"
 #include "door/platform/shell.h"
 #include "door/platform/standard_error.h"
+#include "door/platform/stdio_link.h"
 #include "door/platform/sysop_terminal.h"
 #include "game/game.h"
 #include "game/main_flow.h"
 
 namespace {
+
+// The process's own surroundings: its environment, and the caller's line on
+// standard input and output under the board's driver, else on the serial
+// device of the port.
+quorel::StartupEnvironment processStartup() {
+  quorel::StartupEnvironment env;
+  env.environment = quorel::processEnvironment();
+  env.makeLink = [lookup = env.environment](quorel::LineMode mode,
+                                            int16_t comPort) -> std::unique_ptr<quorel::Link> {
+    if (mode == quorel::LineMode::kFossil) return std::make_unique<quorel::StdioLink>();
+    return std::make_unique<quorel::SerialLink>(comPort, lookup);
+  };
+  return env;
+}
 
 int run(int argc, char** argv) {
   std::string tail;
@@ -39,19 +62,22 @@ int run(int argc, char** argv) {
   std::unique_ptr<quorel::SysopTerminal> terminal;
   if (!switches.fossil) terminal = quorel::SysopTerminal::open(STDIN_FILENO, STDOUT_FILENO);
 
+  std::unique_ptr<quorel::TerminalShell> shell;
+  if (terminal) shell = std::make_unique<quorel::TerminalShell>(*terminal);
   quorel::RealClock clock;
   quorel::PollWaiter waiter(clock);
   quorel::LocalScreen screen;
+  // Start-up makes the caller's line with it; made before the door, the line
+  // outlives it.
+  quorel::StartupEnvironment environment = processStartup();
+
   quorel::Door door({.clock = clock, .screen = screen, .waiter = &waiter});
-  std::unique_ptr<quorel::TerminalShell> shell;
   if (terminal) {
     door.attachSysopDisplay(terminal.get());
     door.attachSysopKeyboard(terminal.get());
-    shell = std::make_unique<quorel::TerminalShell>(*terminal);
     door.attachSysopShell(shell.get());
   }
   vexlot::Game game(door);
-  quorel::StartupEnvironment environment = quorel::StartupEnvironment::process();
   try {
     vexlot::GAMEMAIN(game, tail, environment);
   } catch (const quorel::ProgramEnd& end) {

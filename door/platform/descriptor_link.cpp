@@ -3,38 +3,20 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <poll.h>
-#include <signal.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <climits>
-#include <iterator>
 
 #include "door/platform/hangup_signals.h"
+#include "door/platform/signal_restore.h"
+#include "door/platform/signals_blocked.h"
 
 namespace quorel {
 
 namespace {
-
-// Signals whose default action ends the process, leaving a terminal in the
-// line's raw modes unless they are put back first.  SIGHUP and SIGTERM are
-// here for a program that has not made them a hang-up: a handler already in
-// place for one of these four (installHangupSignals(), a SysopTerminal's) is
-// left alone, and so is an ignored one.
-constexpr int kEndingSignals[] = {SIGHUP, SIGTERM, SIGINT, SIGQUIT};
-// The faults end the process whatever is in place; their handler passes them
-// on to it.
-constexpr int kFaults[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
-constexpr int kHandledSignals[] = {SIGHUP, SIGTERM, SIGINT, SIGQUIT, SIGSEGV,
-                                   SIGBUS, SIGFPE,  SIGILL, SIGABRT};
-constexpr int kHandledCount = static_cast<int>(std::size(kHandledSignals));
-static_assert(std::size(kEndingSignals) + std::size(kFaults) == std::size(kHandledSignals));
-
-bool isFault(int sig) {
-  return std::find(std::begin(kFaults), std::end(kFaults), sig) != std::end(kFaults);
-}
 
 // COMPURGE reads away at most this many bufferfuls from a line that is not a
 // terminal, so that a stream that never pauses cannot hold it.
@@ -43,121 +25,30 @@ constexpr int kPurgeReads = 64;
 }  // namespace
 
 // What the line changed and must put back, where a signal handler can reach
-// it.
-struct DescriptorLink::Kept {
+// it through the registry (signal_restore.h).
+struct DescriptorLink::Kept final : SignalRestorable {
+  void restoreBeforeEnd() override { putBack(); }
+  // Async-signal-safe: tcsetattr and fcntl only.
+  void putBack() {
+    if (hasModes) ::tcsetattr(inFd, TCSANOW, &found);
+    if (outFlagsChanged.exchange(false)) ::fcntl(outFd, F_SETFL, outFlags);
+  }
+
   int inFd = -1;
   int outFd = -1;
   bool hasModes = false;  // `found` is to be put back on `inFd`
   termios found{};
   int outFlags = 0;                          // the output's flags before a write
   std::atomic<bool> outFlagsChanged{false};  // made non-blocking for a write
-  struct sigaction previous[kHandledCount] = {};
-  bool installed[kHandledCount] = {};
 };
 
-namespace {
-
-static_assert(std::atomic<DescriptorLink::Kept*>::is_always_lock_free &&
-                  std::atomic<bool>::is_always_lock_free,
-              "the signal handlers read these");
-
-// The open line whose terminal modes a signal handler puts back.  A handler
-// is given nothing but the signal's number, so this is kept in static
-// storage: what it points to belongs to the line, which sets it when it
-// changes the modes and clears it when it has put them back.
-std::atomic<DescriptorLink::Kept*> gKeptModes{nullptr};
-
-// Async-signal-safe: tcsetattr and fcntl only.
-void putBackModes(DescriptorLink::Kept& k) {
-  if (k.hasModes) ::tcsetattr(k.inFd, TCSANOW, &k.found);
-  if (k.outFlagsChanged.exchange(false)) ::fcntl(k.outFd, F_SETFL, k.outFlags);
-}
-
-void setDefault(int sig) {
-  struct sigaction action {};
-  action.sa_handler = SIG_DFL;
-  sigemptyset(&action.sa_mask);
-  ::sigaction(sig, &action, nullptr);
-}
-
-void onEndingSignal(int sig) {
-  DescriptorLink::restoreFromSignal();
-  // On to what was in place before: the signal, blocked while this handler
-  // runs, arrives there as soon as it returns.  A fault raised by an
-  // instruction would come again on return all the same.
-  DescriptorLink::Kept* k = gKeptModes.load();
-  bool passedOn = false;
-  for (int i = 0; k != nullptr && i < kHandledCount; ++i) {
-    if (kHandledSignals[i] != sig || !k->installed[i]) continue;
-    ::sigaction(sig, &k->previous[i], nullptr);
-    k->installed[i] = false;
-    passedOn = true;
-  }
-  if (!passedOn) setDefault(sig);
-  ::raise(sig);
-}
-
-void installHandlers(DescriptorLink::Kept& k) {
-  struct sigaction action {};
-  action.sa_handler = onEndingSignal;
-  sigemptyset(&action.sa_mask);
-  for (const int sig : kEndingSignals) sigaddset(&action.sa_mask, sig);
-  // Putting the modes back from the background must not stop the process.
-  sigaddset(&action.sa_mask, SIGTTOU);
-  for (int i = 0; i < kHandledCount; ++i) {
-    const int sig = kHandledSignals[i];
-    if (::sigaction(sig, nullptr, &k.previous[i]) != 0) continue;
-    const bool byDefault =
-        !(k.previous[i].sa_flags & SA_SIGINFO) && k.previous[i].sa_handler == SIG_DFL;
-    if (!byDefault && !isFault(sig)) continue;
-    k.installed[i] = ::sigaction(sig, &action, nullptr) == 0;
-  }
-}
-
-// Puts back the previous handlers where the line's are still in place.
-void putBackHandlers(DescriptorLink::Kept& k) {
-  for (int i = 0; i < kHandledCount; ++i) {
-    if (!k.installed[i]) continue;
-    k.installed[i] = false;
-    struct sigaction current {};
-    if (::sigaction(kHandledSignals[i], nullptr, &current) != 0) continue;
-    if (!(current.sa_flags & SA_SIGINFO) && current.sa_handler == onEndingSignal) {
-      ::sigaction(kHandledSignals[i], &k.previous[i], nullptr);
-    }
-  }
-}
-
-// Holds off SIGTTOU for a scope: a process outside the terminal's
-// foreground group that changes its modes or flushes it would otherwise be
-// stopped; with SIGTTOU blocked the change is allowed.
-class TerminalOutputStopBlocked {
- public:
-  TerminalOutputStopBlocked() {
-    sigset_t set;
-    sigemptyset(&set);
-    sigaddset(&set, SIGTTOU);
-    ::sigprocmask(SIG_BLOCK, &set, &previous_);
-  }
-  ~TerminalOutputStopBlocked() { ::sigprocmask(SIG_SETMASK, &previous_, nullptr); }
-  TerminalOutputStopBlocked(const TerminalOutputStopBlocked&) = delete;
-  TerminalOutputStopBlocked& operator=(const TerminalOutputStopBlocked&) = delete;
-
- private:
-  sigset_t previous_;
-};
-
-}  // namespace
+static_assert(std::atomic<bool>::is_always_lock_free, "the signal handlers read these");
 
 DescriptorLink::DescriptorLink(std::chrono::milliseconds stallLimit)
     : stallLimit_(stallLimit), kept_(std::make_unique<Kept>()) {}
 
 DescriptorLink::~DescriptorLink() {
   detach();
-}
-
-void DescriptorLink::restoreFromSignal() {
-  Kept* k = gKeptModes.load();
-  if (k != nullptr) putBackModes(*k);
 }
 
 void DescriptorLink::attach(int inFd, int outFd, bool outNonBlocking, void (*makeRaw)(termios&)) {
@@ -175,16 +66,14 @@ void DescriptorLink::attach(int inFd, int outFd, bool outNonBlocking, void (*mak
   termios raw = k.found;
   makeRaw(raw);
   // Reachable by the handlers before the modes change, so that a signal
-  // from here on puts back what was found.
+  // from here on puts back what was found.  With the registry full the line
+  // still works; only a signal would leave its terminal raw.
   k.hasModes = true;
-  Kept* none = nullptr;
-  const bool reachable = gKeptModes.compare_exchange_strong(none, &k);
-  if (reachable) installHandlers(k);
-  TerminalOutputStopBlocked blocked;
+  registerSignalRestore(k);
+  const SignalsBlocked blocked = SignalsBlocked::terminalOutputStop();
   if (::tcsetattr(inFd, TCSANOW, &raw) != 0) {
     k.hasModes = false;
-    putBackHandlers(k);
-    if (reachable) gKeptModes.store(nullptr);
+    unregisterSignalRestore(k);
   }
 }
 
@@ -192,14 +81,12 @@ void DescriptorLink::detach() {
   if (!attached()) return;
   Kept& k = *kept_;
   {
-    TerminalOutputStopBlocked blocked;
-    putBackModes(k);
+    const SignalsBlocked blocked = SignalsBlocked::terminalOutputStop();
+    k.putBack();
   }
   // The modes go back before the handlers can no longer reach them: a
   // signal in between puts them back once more, which does no harm.
-  putBackHandlers(k);
-  Kept* mine = &k;
-  gKeptModes.compare_exchange_strong(mine, nullptr);
+  unregisterSignalRestore(k);
   k.hasModes = false;
   inFd_ = -1;
   outFd_ = -1;
@@ -236,7 +123,7 @@ void DescriptorLink::COMPURGE() {
   begin_ = end_ = 0;
   if (!attached()) return;
   if (inIsTerminal_) {
-    TerminalOutputStopBlocked blocked;
+    const SignalsBlocked blocked = SignalsBlocked::terminalOutputStop();
     ::tcflush(inFd_, TCIFLUSH);
     return;
   }

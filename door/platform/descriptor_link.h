@@ -14,9 +14,7 @@
 //    before the end are read first.
 //  - A terminal's modes are changed only while the line is open and are put
 //    back exactly as found: on close, in the destructor, and before the
-//    process ends on a signal (SIGINT, SIGQUIT, SIGHUP and SIGTERM while they
-//    would end it, and the faults), after which the signal goes on to what
-//    handled it before (a sanitizer's report, the default action).
+//    process ends on a signal (see signal_restore.h).
 #pragma once
 
 #include <array>
@@ -54,15 +52,6 @@ class DescriptorLink : public Link {
   void COMSEND(std::string_view bytes) override;
   int pollFd() const override;
 
-  // Puts the terminal of the open line back in the modes it was found in.
-  // Uses only async-signal-safe calls (tcsetattr, fcntl), so a signal
-  // handler may call it before the process ends.  Does nothing when no line
-  // has changed a terminal's modes.  Only one line at a time can be reached
-  // this way: the first opened.
-  static void restoreFromSignal();
-
-  struct Kept;
-
  protected:
   explicit DescriptorLink(std::chrono::milliseconds stallLimit);
 
@@ -81,6 +70,8 @@ class DescriptorLink : public Link {
   virtual bool carrierDetected() { return true; }
 
  private:
+  struct Kept;
+
   // Notices a hang-up signal or a dropped DCD; true once the carrier is lost.
   bool carrierGone();
   // Reads what has arrived when the buffer is empty, never waiting.

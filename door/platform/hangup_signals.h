@@ -14,8 +14,9 @@
 // which the line takes as a lost carrier too.  SIGXFSZ is ignored: a write
 // past a file-size limit fails with EFBIG, a full disk to the door.
 //
-// Install them once, at the start of main() and before a SysopTerminal is
-// opened: a terminal opened afterwards leaves SIGHUP and SIGTERM to them.
+// Install them once, at the start of main() and before the sysop's terminal
+// or the caller's line changes a terminal's modes: the handlers that give
+// those back (signal_restore.h) then leave SIGHUP and SIGTERM to these.
 #pragma once
 
 namespace quorel {

@@ -6,7 +6,6 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <cstring>
 
 #include "door/platform/errors.h"
@@ -40,10 +39,6 @@ std::string portName(int comPort) {
 }
 
 }  // namespace
-
-EnvironmentLookup processEnvironment() {
-  return [](const char* name) -> const char* { return std::getenv(name); };
-}
 
 std::string serialDevicePath(int comPort, const EnvironmentLookup& environment) {
   if (comPort < 1) return {};

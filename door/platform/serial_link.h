@@ -10,18 +10,12 @@
 // read or the open itself.
 #pragma once
 
-#include <functional>
 #include <string>
 
 #include "door/platform/descriptor_link.h"
+#include "door/platform/environment_lookup.h"
 
 namespace quorel {
-
-// Looks up an environment variable: nullptr when it is not set.
-using EnvironmentLookup = std::function<const char*(const char*)>;
-
-// The process's own environment.
-EnvironmentLookup processEnvironment();
 
 // The device of port `comPort` (1, 2 ...): COM<n> when set and not empty,
 // else /dev/ttyS<n-1>; empty for a port below 1.

@@ -2,31 +2,19 @@
 
 #include <errno.h>
 #include <poll.h>
-#include <signal.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
-#include <iterator>
 
-#include "door/platform/hangup_signals.h"
+#include "door/platform/signal_restore.h"
+#include "door/platform/signals_blocked.h"
 
 namespace quorel {
 
 namespace {
-
-// Every signal handled: those after which the process ends, so that the
-// terminal goes back first; then stop, continue and resize.
-constexpr int kHandledSignals[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP,  SIGSEGV, SIGBUS,
-                                   SIGFPE, SIGILL,  SIGABRT, SIGTSTP, SIGCONT, SIGWINCH};
-constexpr int kHandledCount = static_cast<int>(std::size(kHandledSignals));
-// The signals sent from outside, which the process blocks while it changes
-// the terminal's modes or its handlers, so that no handler sees them half
-// changed.  The faults come from the code itself and cannot wait.
-constexpr int kAsynchronousSignals[] = {SIGINT,  SIGQUIT, SIGTERM, SIGHUP,
-                                        SIGTSTP, SIGCONT, SIGWINCH};
 
 // Taking the terminal: the alternate screen, the cursor hidden, cleared.
 constexpr char kTake[] = "\x1b[?1049h\x1b[?25l\x1b[0m\x1b[2J";
@@ -42,7 +30,13 @@ static_assert(std::atomic<bool>::is_always_lock_free,
 
 }  // namespace
 
-struct SysopTerminal::State {
+// What the signal handlers reach through the registry (signal_restore.h).
+struct SysopTerminal::State final : JobControlRestorable {
+  void restoreBeforeEnd() override;
+  void restoreBeforeStop() override;
+  void continued() override;
+  void resized() override;
+
   int inFd = -1;
   int outFd = -1;
   termios found{};  // the modes as the terminal was found
@@ -54,18 +48,9 @@ struct SysopTerminal::State {
   bool failed = false;              // a write failed: the terminal has gone
   bool inputEnded = false;          // a read found the end of input or an error
   bool restored = false;            // restore() has run
-  struct sigaction previous[kHandledCount] = {};
-  bool installed[kHandledCount] = {};
 };
 
 namespace {
-
-// The open terminal, for the signal handlers.  A handler is given nothing
-// but the signal's number, so this is the one thing in the program kept in
-// static storage: the state it points to belongs to the SysopTerminal, which
-// sets it when it opens and clears it when it is restored.
-std::atomic<SysopTerminal::State*> gOpenTerminal{nullptr};
-static_assert(std::atomic<SysopTerminal::State*>::is_always_lock_free);
 
 // Async-signal-safe: write and poll only.  `timeoutMs` bounds each wait for
 // a terminal that does not take output (-1: no bound).
@@ -127,112 +112,6 @@ bool notInBackground(int fd) {
   return foreground < 0 || foreground == ::getpgrp();
 }
 
-void setDisposition(int sig, void (*handler)(int)) {
-  struct sigaction action {};
-  action.sa_handler = handler;
-  sigemptyset(&action.sa_mask);
-  ::sigaction(sig, &action, nullptr);
-}
-
-void unblock(int sig) {
-  sigset_t set;
-  sigemptyset(&set);
-  sigaddset(&set, sig);
-  ::sigprocmask(SIG_UNBLOCK, &set, nullptr);
-}
-
-int indexOf(int sig) {
-  for (int i = 0; i < kHandledCount; ++i) {
-    if (kHandledSignals[i] == sig) return i;
-  }
-  return -1;
-}
-
-void onEndingSignal(int sig) {
-  SysopTerminal::restoreFromSignal();
-  // On to what was in place before the terminal opened: the default action,
-  // as if the door had never caught it, or the handler of a caller's line,
-  // which puts back what it changed and goes on to its own predecessor.  The
-  // signal is blocked while its handler runs, so it arrives when unblocked;
-  // a fault raised by an instruction would come again on return all the
-  // same.
-  SysopTerminal::State* s = gOpenTerminal.load();
-  const int i = indexOf(sig);
-  if (s != nullptr && i >= 0 && s->installed[i]) {
-    s->installed[i] = false;
-    ::sigaction(sig, &s->previous[i], nullptr);
-  } else {
-    setDisposition(sig, SIG_DFL);
-  }
-  ::raise(sig);
-  unblock(sig);
-}
-
-void onStop(int) {
-  const int savedErrno = errno;
-  SysopTerminal::State* s = gOpenTerminal.load();
-  if (s != nullptr && s->open.load()) giveBackTerminal(*s);
-  // Stop here with the default action; SIGCONT, blocked while this handler
-  // runs, takes the terminal again once it returns.
-  setDisposition(SIGTSTP, SIG_DFL);
-  ::raise(SIGTSTP);
-  unblock(SIGTSTP);
-  struct sigaction again {};
-  again.sa_handler = onStop;
-  again.sa_flags = SA_RESTART;
-  sigemptyset(&again.sa_mask);
-  for (const int other : kAsynchronousSignals) sigaddset(&again.sa_mask, other);
-  ::sigaction(SIGTSTP, &again, nullptr);
-  errno = savedErrno;
-}
-
-void onContinue(int) {
-  const int savedErrno = errno;
-  SysopTerminal::State* s = gOpenTerminal.load();
-  // Continued in the background, the terminal is the shell's: present()
-  // takes it when the door is in the foreground again.  Continued after a
-  // stop the door did not see (SIGSTOP), the shell may have reset its modes.
-  if (s != nullptr && s->open.load() && !s->lent.load() && inForeground(s->inFd)) {
-    takeTerminal(*s);
-  }
-  errno = savedErrno;
-}
-
-void onResize(int) {
-  SysopTerminal::State* s = gOpenTerminal.load();
-  if (s != nullptr) s->redraw.store(true);
-}
-
-void (*handlerFor(int sig))(int) {
-  switch (sig) {
-    case SIGTSTP:
-      return onStop;
-    case SIGCONT:
-      return onContinue;
-    case SIGWINCH:
-      return onResize;
-    default:
-      return onEndingSignal;
-  }
-}
-
-// Holds off the signals sent from outside for a scope.
-class AsynchronousSignalsBlocked {
- public:
-  AsynchronousSignalsBlocked() {
-    sigset_t set;
-    sigemptyset(&set);
-    for (const int sig : kAsynchronousSignals) sigaddset(&set, sig);
-    ::sigprocmask(SIG_BLOCK, &set, &previous_);
-  }
-  ~AsynchronousSignalsBlocked() { ::sigprocmask(SIG_SETMASK, &previous_, nullptr); }
-  AsynchronousSignalsBlocked(const AsynchronousSignalsBlocked&) = delete;
-  AsynchronousSignalsBlocked& operator=(const AsynchronousSignalsBlocked&) = delete;
-
- private:
-  sigset_t previous_;
-};
-
 // The modes cfmakeraw sets: bytes in and out exactly as they are.
 termios rawModes(const termios& found) {
   termios t = found;
@@ -247,43 +126,27 @@ termios rawModes(const termios& found) {
   return t;
 }
 
-void installHandlers(SysopTerminal::State& s) {
-  struct sigaction action {};
-  action.sa_flags = SA_RESTART;
-  sigemptyset(&action.sa_mask);
-  for (const int sig : kAsynchronousSignals) sigaddset(&action.sa_mask, sig);
-  // A hang-up that the door saves and leaves on is not the end of the
-  // process: restore() gives the terminal back then.
-  const bool hangupsHandled = hangupSignalsInstalled();
-  for (int i = 0; i < kHandledCount; ++i) {
-    const int sig = kHandledSignals[i];
-    if (hangupsHandled && (sig == SIGHUP || sig == SIGTERM)) continue;
-    if (::sigaction(sig, nullptr, &s.previous[i]) != 0) continue;
-    // A signal ignored when the door started (SIGHUP under nohup, SIGINT in
-    // a background job of a shell without job control) stays ignored.
-    if (s.previous[i].sa_handler == SIG_IGN && !(s.previous[i].sa_flags & SA_SIGINFO)) continue;
-    action.sa_handler = handlerFor(sig);
-    s.installed[i] = ::sigaction(sig, &action, nullptr) == 0;
-  }
-}
-
-// Puts back the previous dispositions where the terminal's handlers are
-// still in place: one installed over them since (installHangupSignals()
-// called late) stays.
-void putBackHandlers(SysopTerminal::State& s) {
-  for (int i = 0; i < kHandledCount; ++i) {
-    if (!s.installed[i]) continue;
-    s.installed[i] = false;
-    const int sig = kHandledSignals[i];
-    struct sigaction current {};
-    if (::sigaction(sig, nullptr, &current) != 0) continue;
-    if (!(current.sa_flags & SA_SIGINFO) && current.sa_handler == handlerFor(sig)) {
-      ::sigaction(sig, &s.previous[i], nullptr);
-    }
-  }
-}
-
 }  // namespace
+
+void SysopTerminal::State::restoreBeforeEnd() {
+  open.store(false);
+  giveBackTerminal(*this);
+}
+
+void SysopTerminal::State::restoreBeforeStop() {
+  if (open.load()) giveBackTerminal(*this);
+}
+
+// Continued in the background, the terminal is the shell's: present() takes
+// it when the door is in the foreground again.  Continued after a stop the
+// door did not see (SIGSTOP), the shell may have reset its modes.
+void SysopTerminal::State::continued() {
+  if (open.load() && !lent.load() && inForeground(inFd)) takeTerminal(*this);
+}
+
+void SysopTerminal::State::resized() {
+  redraw.store(true);
+}
 
 std::unique_ptr<SysopTerminal> SysopTerminal::open(int inFd, int outFd) {
   if (!::isatty(inFd) || !::isatty(outFd)) return nullptr;
@@ -293,15 +156,12 @@ std::unique_ptr<SysopTerminal> SysopTerminal::open(int inFd, int outFd) {
   if (::tcgetattr(inFd, &state->found) != 0) return nullptr;
   state->raw = rawModes(state->found);
 
-  AsynchronousSignalsBlocked blocked;
-  State* none = nullptr;
-  if (!gOpenTerminal.compare_exchange_strong(none, state.get())) return nullptr;
-  installHandlers(*state);
+  const SignalsBlocked blocked = SignalsBlocked::fromOutside();
+  if (!registerJobControlRestore(*state)) return nullptr;
   state->taken.store(true);
   if (::tcsetattr(inFd, TCSANOW, &state->raw) != 0) {
     state->taken.store(false);
-    putBackHandlers(*state);
-    gOpenTerminal.store(nullptr);
+    unregisterSignalRestore(*state);
     return nullptr;
   }
   writeAll(outFd, kTake, -1);
@@ -324,14 +184,14 @@ int SysopTerminal::outputFd() const {
 
 void SysopTerminal::suspend() {
   State& s = *state_;
-  AsynchronousSignalsBlocked blocked;
+  const SignalsBlocked blocked = SignalsBlocked::fromOutside();
   s.lent.store(true);
   giveBackTerminal(s);
 }
 
 void SysopTerminal::resume() {
   State& s = *state_;
-  AsynchronousSignalsBlocked blocked;
+  const SignalsBlocked blocked = SignalsBlocked::fromOutside();
   if (!s.lent.exchange(false) || !s.open.load()) return;
   if (notInBackground(s.inFd)) takeTerminal(s);
   s.redraw.store(true);
@@ -379,21 +239,13 @@ std::optional<std::chrono::microseconds> SysopTerminal::keyDecidedIn() const {
                   std::chrono::ceil<std::chrono::microseconds>(left));
 }
 
-void SysopTerminal::restoreFromSignal() {
-  State* s = gOpenTerminal.load();
-  if (s == nullptr) return;
-  s->open.store(false);
-  giveBackTerminal(*s);
-}
-
 void SysopTerminal::restore() {
   State& s = *state_;
   if (s.restored) return;
-  AsynchronousSignalsBlocked blocked;
+  const SignalsBlocked blocked = SignalsBlocked::fromOutside();
   s.open.store(false);
   giveBackTerminal(s);
-  putBackHandlers(s);
-  gOpenTerminal.store(nullptr);
+  unregisterSignalRestore(s);
   s.restored = true;
   // Signals that came meanwhile arrive as the block ends, to the handlers
   // that were there before.
@@ -404,7 +256,7 @@ void SysopTerminal::present(LocalScreen& screen) {
   const int bells = screen.takeBells();
   if (!s.open.load() || s.failed || s.lent.load()) return;
   if (!s.taken.load()) {
-    AsynchronousSignalsBlocked blocked;
+    const SignalsBlocked blocked = SignalsBlocked::fromOutside();
     if (inForeground(s.inFd)) takeTerminal(s);
   }
   if (!s.taken.load()) return;

@@ -5,29 +5,18 @@
 // it: no echo, no line editing, no signal or flow-control keys, no CR/LF
 // translation either way), the alternate screen, the cursor hidden.  It is
 // put back exactly as it was found on every way out: restore(), the
-// destructor, and the signals that end or stop the process.
+// destructor, and the signals that end or stop the process, whose handlers
+// it shares with the caller's line (see signal_restore.h).
 //
-// Signals, while a terminal is open:
-//  - SIGINT, SIGQUIT, SIGTERM, SIGHUP and the faults (SIGSEGV, SIGBUS,
-//    SIGFPE, SIGILL, SIGABRT) restore the terminal, then go on to what was
-//    in place before: the default action, which ends the process, or the
-//    handler of whoever else has something to put back (a caller's line).
-//    A signal that was ignored when the terminal was opened stays ignored.
-//  - SIGHUP and SIGTERM are left alone when installHangupSignals() has made
-//    them a hang-up (see hangup_signals.h): the door then saves, leaves as
-//    after any hang-up, and restore() gives the terminal back on the way.
-//    Install those first; handlers that replace the terminal's after it
-//    opened are left in place by restore() too.
+// While it is open it is the one entry there that follows job control:
 //  - SIGTSTP gives the terminal back before the process stops; SIGCONT takes
 //    it again, and the next present() draws the whole screen.
 //  - SIGWINCH: the next present() draws the whole screen at the new size.
 //  - While the terminal is lent to another program (suspend()), a SIGCONT
 //    does not take it from that program.
-// restore() puts the previous dispositions back.  Only one terminal can be
-// open at a time: the signal handlers can reach only one.
-//
-// The door is single-threaded; the handlers assume the signals reach the
-// thread that draws.
+// So only one terminal can be open at a time.  With installHangupSignals()
+// a SIGHUP or SIGTERM leaves the terminal the door's, and restore() gives it
+// back as the door leaves.
 #pragma once
 
 #include <memory>
@@ -54,8 +43,9 @@ class SysopTerminal final : public SysopDisplay, public SysopKeyboard {
   // process was stopped and continued in the background) or after it failed.
   void present(LocalScreen& screen) override;
 
-  // Puts the terminal back as it was found and the signal dispositions as
-  // they were.  Calling it again does nothing.
+  // Puts the terminal back as it was found, and leaves the signal registry:
+  // the dispositions go back as they were once nothing else is in it.
+  // Calling it again does nothing.
   void restore();
 
   // The next key typed, or "" at once when none has come.  Reads what the
@@ -85,15 +75,8 @@ class SysopTerminal final : public SysopDisplay, public SysopKeyboard {
   // the foreground then, present() takes it once it is.
   void resume();
 
-  // Puts the terminal of the open SysopTerminal back as it was found, for
-  // good: present() draws nothing afterwards.  Uses only async-signal-safe
-  // calls (write, tcsetattr), so a signal handler may call it before the
-  // process ends.  Does nothing when no terminal is open or it is already
-  // restored.
-  static void restoreFromSignal();
-
-  // What the signal handlers share with the object; named here only so
-  // that they can reach it.
+  // What the signal handlers share with the object.  An ending signal puts
+  // the terminal back for good: present() draws nothing afterwards.
   struct State;
 
  private:

@@ -573,31 +573,61 @@ TEST(LinkPtyDeathTest, ASignalThatEndsTheDoorGivesTheBoardsModesBackFirst) {
 }
 
 // The door with the sysop's terminal and a caller's terminal both in its
-// modes: a fault puts back both, whichever took its terminal first.
-TEST(LinkPtyDeathTest, AFaultGivesBackTheSysopsTerminalAndTheCallersBoth) {
-  for (const bool sysopFirst : {true, false}) {
-    SCOPED_TRACE(sysopFirst ? "the sysop's terminal opened first" : "the line opened first");
-    Line caller(Kind::kFossilPty);
-    Line sysop(Kind::kFossilPty);  // only its pseudo-terminal is used
-    const termios callerFound = boardModes(caller.terminal());
-    const termios sysopFound = modesOf(sysop.terminal());
-    EXPECT_EXIT(
-        {
-          noCoreDumps();
-          std::unique_ptr<SysopTerminal> terminal;
-          if (sysopFirst) terminal = SysopTerminal::open(sysop.terminal(), sysop.terminal());
-          caller.link().COMOPEN();
-          if (!sysopFirst) terminal = SysopTerminal::open(sysop.terminal(), sysop.terminal());
-          require(terminal != nullptr, "the sysop's terminal opens");
-          std::fprintf(stderr, "both open\n");
-          std::fflush(stderr);
-          ::raise(SIGSEGV);
-          ::_exit(0);
-        },
-        endedBySignal, "both open");
-    expectSameModes(modesOf(caller.terminal()), callerFound);
-    expectSameModes(modesOf(sysop.terminal()), sysopFound);
+// modes: a signal that ends it puts back both, whichever took its terminal
+// first.  An interrupt as well as a fault: the one that comes second must
+// not take the other's handler for one of its own to leave alone.
+TEST(LinkPtyDeathTest, AnEndingSignalGivesBackTheSysopsTerminalAndTheCallersBoth) {
+  for (const int sig : {SIGSEGV, SIGINT}) {
+    for (const bool sysopFirst : {true, false}) {
+      SCOPED_TRACE(std::string(::strsignal(sig)) + ", " +
+                   (sysopFirst ? "the sysop's terminal opened first" : "the line opened first"));
+      Line caller(Kind::kFossilPty);
+      Line sysop(Kind::kFossilPty);  // only its pseudo-terminal is used
+      const termios callerFound = boardModes(caller.terminal());
+      const termios sysopFound = modesOf(sysop.terminal());
+      EXPECT_EXIT(
+          {
+            noCoreDumps();
+            ::signal(sig, SIG_DFL);
+            std::unique_ptr<SysopTerminal> terminal;
+            if (sysopFirst) terminal = SysopTerminal::open(sysop.terminal(), sysop.terminal());
+            caller.link().COMOPEN();
+            if (!sysopFirst) terminal = SysopTerminal::open(sysop.terminal(), sysop.terminal());
+            require(terminal != nullptr, "the sysop's terminal opens");
+            std::fprintf(stderr, "both open\n");
+            std::fflush(stderr);
+            ::raise(sig);
+            ::_exit(0);
+          },
+          endedBySignal, "both open");
+      expectSameModes(modesOf(caller.terminal()), callerFound);
+      expectSameModes(modesOf(sysop.terminal()), sysopFound);
+    }
   }
+}
+
+// The door gives the sysop's terminal back as it leaves (restore()) while
+// the caller's line is still open: a signal after that must still give the
+// caller's terminal back.
+TEST(LinkPtyDeathTest, TheLineIsStillGivenBackAfterTheSysopsTerminalIs) {
+  Line caller(Kind::kFossilPty);
+  Line sysop(Kind::kFossilPty);
+  const termios callerFound = boardModes(caller.terminal());
+  EXPECT_EXIT(
+      {
+        noCoreDumps();
+        ::signal(SIGINT, SIG_DFL);
+        auto terminal = SysopTerminal::open(sysop.terminal(), sysop.terminal());
+        require(terminal != nullptr, "the sysop's terminal opens");
+        caller.link().COMOPEN();
+        terminal->restore();
+        std::fprintf(stderr, "the sysop's terminal given back\n");
+        std::fflush(stderr);
+        ::raise(SIGINT);
+        ::_exit(0);
+      },
+      ::testing::KilledBySignal(SIGINT), "the sysop's terminal given back");
+  expectSameModes(modesOf(caller.terminal()), callerFound);
 }
 
 }  // namespace

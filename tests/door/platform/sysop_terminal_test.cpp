@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "door/platform/hangup_signals.h"
+#include "door/platform/signal_restore.h"
 #include "support/door_fixture.h"
 #include "support/pseudo_terminal.h"
 #include "support/vterm_screen.h"
@@ -285,11 +286,12 @@ TEST_F(SysopTerminalTest, AResizeDrawsEverythingAtTheNewSize) {
   }
 }
 
-TEST_F(SysopTerminalTest, RestoreFromSignalGivesTheTerminalBackForGood) {
+// What an ending signal does before the process ends.
+TEST_F(SysopTerminalTest, RestoreBeforeEndGivesTheTerminalBackForGood) {
   auto terminal = SysopTerminal::open(fd, fd);
   ASSERT_NE(terminal, nullptr);
   pty.drain();
-  SysopTerminal::restoreFromSignal();
+  restoreAllBeforeEnd();
   EXPECT_TRUE(sameModes(pty.modes(), found));
   const std::string out = pty.drain();
   EXPECT_NE(out.find(kAltScreenOff), std::string::npos) << visible(out);
