@@ -4,38 +4,37 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
-#include "door/platform/files.h"
 #include "support/door_fixture.h"
+#include "support/fixture_files.h"
 #include "support/temp_dir.h"
 
 namespace quorel {
 namespace {
 
-namespace fs = std::filesystem;
+using testing::dropFixtureLines;
 using vexlot::testing::TempDir;
 
-const fs::path kDropFiles = fs::path(VEXLOT_REALDATA_DIR) / "dropfiles";
-
-TEST(ChainRead, TheRealFileReadsIntoItsFields) {
-  // A WWIV board's file, LF only.
+TEST(ChainRead, AWwivFileReadsIntoItsFields) {
+  // As WWIV 4 wrote it: LF only, seconds with two decimals and blanks before.
   CallerSession s;
-  readChainLines(splitLines(TempDir::read(kDropFiles / "Dominion/CHAIN.TXT")), s);
+  readChainLines(dropFixtureLines("wwiv/CHAIN.TXT"), s);
   EXPECT_EQ(s.dropKind, DropKind::kChainTxt);
-  EXPECT_EQ(s.userRecord, 31);
-  EXPECT_EQ(s.alias, "ANTONIN ARTAUD");
-  EXPECT_EQ(s.userName, "MARK S. ATKINSON");
-  EXPECT_EQ(s.lastDateOn, "12/18/90") << "as the board wrote it";
-  EXPECT_EQ(s.pageLength, 23);
-  EXPECT_EQ(s.securityLevel, 90);
+  EXPECT_EQ(s.userRecord, 47);
+  EXPECT_EQ(s.alias, "MOTH KING");
+  EXPECT_EQ(s.userName, "DELIA R. FARROW");
+  EXPECT_EQ(s.lastDateOn, "03/07/91") << "as the board wrote it";
+  EXPECT_EQ(s.pageLength, 24);
+  EXPECT_EQ(s.securityLevel, 60);
   EXPECT_EQ(s.isSysop.value, 0);
   EXPECT_EQ(s.colorMode.value, -1);
-  EXPECT_EQ(s.minutesLeft, 37) << "2259.58 seconds";
-  EXPECT_EQ(s.connectSpeed, "2400");
-  EXPECT_EQ(s.comPort, 1);
-  EXPECT_EQ(s.minutesUsed, 7) << "440 seconds";
-  EXPECT_EQ(s.uploadK, 0);
+  EXPECT_EQ(s.minutesLeft, 29) << "1785.40 seconds: whole minutes, not the nearest";
+  EXPECT_EQ(s.connectSpeed, "9600");
+  EXPECT_EQ(s.comPort, 2);
+  EXPECT_EQ(s.minutesUsed, 9) << "595 seconds";
+  EXPECT_EQ(s.uploadK, 12);
+  EXPECT_EQ(s.uploads, 3);
+  EXPECT_EQ(s.downloadK, 40);
+  EXPECT_EQ(s.downloads, 7);
   EXPECT_EQ(s.nodeNumber, 1);
   EXPECT_EQ(s.localDisplay.value, -1);
   EXPECT_EQ(s.logonTime, "") << "CHAIN.TXT gives none";

@@ -1,5 +1,5 @@
-// DOOR.SYS as real boards write it: every line read into its field, and the
-// file written back with only the caller's time changed.
+// DOOR.SYS in the forms boards write it: every line read into its field, and
+// the file written back with only the caller's time changed.
 #include "door/dropfile/door_sys.h"
 
 #include <gtest/gtest.h>
@@ -7,9 +7,11 @@
 #include <chrono>
 #include <filesystem>
 
+#include "door/dropfile/drop_file_io.h"
 #include "door/platform/errors.h"
 #include "door/platform/files.h"
 #include "support/door_fixture.h"
+#include "support/fixture_files.h"
 #include "support/temp_dir.h"
 
 namespace quorel {
@@ -17,16 +19,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::DoorFixture;
+using testing::dropFixtureLines;
 using vexlot::testing::TempDir;
 using namespace std::chrono_literals;
-
-const fs::path kDropFiles = fs::path(VEXLOT_REALDATA_DIR) / "dropfiles";
-
-std::vector<std::string> realLines(const std::string& name) {
-  const std::string bytes = TempDir::read(kDropFiles / name);
-  EXPECT_FALSE(bytes.empty()) << name;
-  return splitLines(bytes);
-}
 
 size_t count(const std::string& text, const std::string& part) {
   size_t n = 0;
@@ -42,7 +37,7 @@ std::string joinCrLf(const std::vector<std::string>& lines) {
 
 // A 52-line DOOR.SYS with every line set; `changes` replaces lines by number.
 std::vector<std::string> fullDoorSys(std::initializer_list<std::pair<int, std::string>> changes) {
-  std::vector<std::string> lines = realLines("enigma-bbs-generated/DOOR.SYS");
+  std::vector<std::string> lines = dropFixtureLines("enigma/DOOR.SYS");
   for (const auto& [number, text] : changes) lines.at(number - 1) = text;
   return lines;
 }
@@ -94,47 +89,47 @@ void expectFields(const Fields& got, const Fields& want) {
   EXPECT_EQ(got.uploadK, want.uploadK);
 }
 
-struct RealFile {
+struct BoardFile {
   const char* name;
   Fields fields;
   size_t writtenLines;  // 52, or 32 when line 33 is empty
 };
 
-const RealFile kRealFiles[] = {
-    {"enigma-bbs-generated/DOOR.SYS",  // ENiGMA, CR LF
-     {1, "57600", 1, "Jane Q Caller", "Springfield, IL", 30, 42, "12-22-26", 256, -1, 0, "JaneQ", 1,
-      "09:07", 547, 1024},
+const BoardFile kBoardFiles[] = {
+    {"enigma/DOOR.SYS",  // ENiGMA: CR LF, a 12-hour logon time without am or pm
+     {1, "57600", 3, "Nora Q Vance", "Ashby, OR", 45, 17, "12-22-26", 256, -1, 0, "NoraV", 1,
+      "03:42", 222, 2048},
      52},
-    {"demoscene/DOOR.SYS",  // Mystic, LF only
-     {1, "38400", 1, "Dexter Cellfish", "Hokksund", 255, 150, "03-19-26", 999, -1, 1, "dexter", 1,
-      "00:00", 0, 289},
+    {"mystic/DOOR.SYS",  // Mystic: LF only, the birthday as a day number
+     {1, "38400", 1, "Tobias Fenwick", "Brekkestad", 200, 88, "11-30-26", 120, -1, 1, "tobiasf", 1,
+      "21:05", 1265, 733},
      52},
-    {"OpenOLMS/DOOR.SYS.lf-from-index",  // RemoteAccess, a local call on COM0:
-     {0, "LOCAL", 1, "Pete Rocca", "London             ON CAN", 65535, 5455, "03-30-95", 599, -1, 0,
-      "a", 1, "14:45", 885, 11932},
+    {"remoteaccess/DOOR.SYS",  // RemoteAccess: a local call on COM0:, LF only
+     {0, "LOCAL", 1, "Hollis Varga", "Kestrel Bay         BC CAN", 65535, 3187, "06-11-95", 479, -1,
+      0, "h", 1, "19:20", 1160, 8840},
      52},
-    {"cycon-odyssey/DOOR.SYS",  // a door author's sample, "4:59 pm"
-     {0, "LOCAL", 2, "CORPORAL CLEGG", "Media, PA", 255, 2060, "11-23-94", 32756, -1, 1,
-      "Corporal Clegg", 0, "4:59 pm", 240, 178230},
+    {"doorkit/DOOR.SYS",  // a door author's test file: "2:15 pm" gives only its hour
+     {0, "LOCAL", 2, "SERGEANT PIP", "Dover, DE", 120, 1311, "02-08-94", 32700, -1, 1,
+      "Sergeant Pip", 0, "2:15 pm", 120, 196400},
      52},
-    {"roo/DOOR.SYS",  // 31 lines, "COM4" without a colon, LF only
-     {4, "19200", 1, "Frank Boyd", "Lsiefj", 9, 1, "08-13-95", 998, -1, 1, "", 0, "", 0, 0},
+    {"short/DOOR.SYS",  // 31 lines, "COM3" without a colon, LF only
+     {3, "19200", 1, "Mina Okafor", "Tarrow", 12, 3, "05-02-95", 640, -1, 1, "", 0, "", 0, 0},
      32},
-    {"EDandD/DOOR.SYS",  // 31 lines, an empty line 32 and 33, then comments
-     {0, "LOCAL", 1, "John Stephenson", "Kingston, Ont", 100, 14, "01-01-90", 1440, -1, 1,
-      ";       that of course is not my password!)", 0, "", 0, 0},
+    {"notes/DOOR.SYS",  // 31 lines, an empty line 32 and 33, then notes
+     {0, "LOCAL", 1, "Quentin Ash", "Belleville, Ont", 80, 9, "06-30-91", 1200, -1, 1,
+      ";   (the lines after 33 are notes, not fields)", 0, "", 0, 0},
      32},
-    {"space-ace/DOOR.SYS",  // 55 lines with mixed line ends
-     {0, "LOCAL", 1, "BEAN ZILLA", "BBS Archives", 99, 2630, "01-01-71", 452, -1, 0, "Sysop", 0,
-      "N", 0, 0},
+    {"mixed/DOOR.SYS",  // 55 lines with mixed line ends
+     {0, "LOCAL", 1, "RUBY MARSH", "Door Testing", 50, 744, "07-04-76", 305, -1, 0, "Sysop", 0, "N",
+      0, 0},
      32},
 };
 
-TEST(DoorSysRead, EveryRealFileReadsIntoItsFields) {
-  for (const RealFile& file : kRealFiles) {
+TEST(DoorSysRead, EveryBoardsFileReadsIntoItsFields) {
+  for (const BoardFile& file : kBoardFiles) {
     SCOPED_TRACE(file.name);
     CallerSession session;
-    readDoorSysLines(realLines(file.name), session);
+    readDoorSysLines(dropFixtureLines(file.name), session);
     EXPECT_EQ(session.dropKind, DropKind::kDoorSys);
     expectFields(fieldsOf(session), file.fields);
   }
@@ -142,34 +137,34 @@ TEST(DoorSysRead, EveryRealFileReadsIntoItsFields) {
 
 TEST(DoorSysRead, TheRestOfALongFileGoesWhereItBelongs) {
   CallerSession s;
-  readDoorSysLines(realLines("OpenOLMS/DOOR.SYS.lf-from-index"), s);
+  readDoorSysLines(dropFixtureLines("remoteaccess/DOOR.SYS"), s);
   EXPECT_EQ(s.comPortText, "COM0:");
   EXPECT_EQ(s.lockedSpeed, "0");
   EXPECT_EQ(s.localDisplay.value, -1);
   EXPECT_EQ(s.printerOn.value, 0);
   EXPECT_EQ(s.pageBell.value, 0);
   EXPECT_EQ(s.callerAlarm.value, -1);
-  EXPECT_EQ(s.homePhone, "519-660-6559");
-  EXPECT_EQ(s.dataPhone, "519-660-8981");
+  EXPECT_EQ(s.homePhone, "555-0181");
+  EXPECT_EQ(s.dataPhone, "555-0182");
   EXPECT_EQ(s.password, "");
   EXPECT_EQ(s.graphicsText, "GR");
-  EXPECT_EQ(s.pageLength, 25);
+  EXPECT_EQ(s.pageLength, 24);
   EXPECT_EQ(s.expertMode, "N");
   EXPECT_EQ(s.expirationDate, "12-31-99");
   EXPECT_EQ(s.userRecord, 0);
   EXPECT_EQ(s.protocol, "Z");
-  EXPECT_EQ(s.uploads, 145);
-  EXPECT_EQ(s.downloads, 479);
-  EXPECT_EQ(s.birthDate, "07-09-72");
-  EXPECT_EQ(s.downloadK, 64450);
-  EXPECT_EQ(s.comment, "(Old:100/8/10000/974/65000)");
+  EXPECT_EQ(s.uploads, 61);
+  EXPECT_EQ(s.downloads, 230);
+  EXPECT_EQ(s.birthDate, "02-17-70");
+  EXPECT_EQ(s.downloadK, 51200);
+  EXPECT_EQ(s.comment, "(Old:50/4/5000/300/32000)");
   ASSERT_EQ(s.kept.lines.size(), 52u);
-  EXPECT_EQ(s.kept.lines[32], "E:\\RA\\MSGBASE\\") << "line 33 kept";
+  EXPECT_EQ(s.kept.lines[32], "D:\\RA\\MSGBASE\\") << "line 33 kept";
   EXPECT_EQ(s.kept.lines[45], "32768") << "line 46 kept though it does not fit 16 bits";
 }
 
 TEST(DoorSysRead, LineEndsMakeNoDifference) {
-  const std::vector<std::string> lines = realLines("enigma-bbs-generated/DOOR.SYS");
+  const std::vector<std::string> lines = dropFixtureLines("enigma/DOOR.SYS");
   std::string lf;
   std::string mixed;
   for (size_t i = 0; i < lines.size(); ++i) {
@@ -182,7 +177,7 @@ TEST(DoorSysRead, LineEndsMakeNoDifference) {
   readDoorSysLines(splitLines(mixed), fromMixed);
   EXPECT_EQ(doorSysText(fromLf), doorSysText(fromCrLf));
   EXPECT_EQ(doorSysText(fromMixed), doorSysText(fromCrLf));
-  EXPECT_EQ(fromLf.userName, "Jane Q Caller") << "no CR left on a line";
+  EXPECT_EQ(fromLf.userName, "Nora Q Vance") << "no CR left on a line";
 }
 
 TEST(DoorSysRead, ThePortTextSaysWhetherTheCallIsLocal) {
@@ -263,7 +258,7 @@ TEST(DoorSysRead, LinesAreTakenAsTheyAreMeant) {
   }
 }
 
-// The door on a real DOOR.SYS in a directory of its own, the file named in
+// The door on a board's DOOR.SYS in a directory of its own, the file named in
 // lower case as Linux boards write it and configured in upper case.
 struct DoorSysVisit : DoorFixture {
   TempDir dir;
@@ -275,7 +270,7 @@ struct DoorSysVisit : DoorFixture {
   }
   // `minutes` in the door, then the write-back.
   std::vector<std::string> visitAndWriteBack(std::chrono::minutes minutes) {
-    door.RDDOOR();
+    readDropFile(door, *dropKindRow(DropKind::kDoorSys));
     door.session.doorStartMinute = static_cast<int16_t>(secondOfDay(clock.now()) / 60);
     door.session.timeAdjust = 0;
     clock.advance(minutes);
@@ -286,9 +281,9 @@ struct DoorSysVisit : DoorFixture {
 };
 
 TEST(DoorSysWriteBack, AfterTenMinutesOf45OnlyTheTimeLeftHasChanged) {
-  for (const RealFile& file : kRealFiles) {
+  for (const BoardFile& file : kBoardFiles) {
     SCOPED_TRACE(file.name);
-    std::vector<std::string> lines = realLines(file.name);
+    std::vector<std::string> lines = dropFixtureLines(file.name);
     if (lines.size() < 19) lines.resize(19);
     lines[18] = "45";
     DoorSysVisit visit(lines);
@@ -391,8 +386,8 @@ TEST(DoorSysWriteBack, KeptNumbersAreWrittenAsNumbers) {
 }
 
 TEST(DoorSysDoor, AFileWithoutALogonTimeTakesTheTimeTheDoorStarted) {
-  DoorSysVisit visit(realLines("roo/DOOR.SYS"));  // 31 lines: no line 44
-  visit.door.RDDOOR();
+  DoorSysVisit visit(dropFixtureLines("short/DOOR.SYS"));  // 31 lines: no line 44
+  readDropFile(visit.door, *dropKindRow(DropKind::kDoorSys));
   EXPECT_EQ(visit.door.session.logonTime, "14:30");
   EXPECT_EQ(visit.door.session.logonMinute, 14 * 60 + 30);
 }
@@ -400,8 +395,8 @@ TEST(DoorSysDoor, AFileWithoutALogonTimeTakesTheTimeTheDoorStarted) {
 TEST(DoorSysDoor, OnlyDoorSysIsWrittenBack) {
   for (const DropKind kind : {DropKind::kNone, DropKind::kChainTxt, DropKind::kGtuserBbs}) {
     SCOPED_TRACE(static_cast<int>(kind));
-    DoorSysVisit visit(realLines("roo/DOOR.SYS"));
-    visit.door.RDDOOR();
+    DoorSysVisit visit(dropFixtureLines("short/DOOR.SYS"));
+    readDropFile(visit.door, *dropKindRow(DropKind::kDoorSys));
     visit.door.session.dropKind = kind;
     const std::string before = TempDir::read(visit.onDisk);
     visit.door.WRITEBACK();
@@ -410,8 +405,8 @@ TEST(DoorSysDoor, OnlyDoorSysIsWrittenBack) {
 }
 
 TEST(DoorSysDoor, AFileThatCannotBeWrittenStopsTheDoorWithItsError) {
-  DoorSysVisit visit(realLines("roo/DOOR.SYS"));
-  visit.door.RDDOOR();
+  DoorSysVisit visit(dropFixtureLines("short/DOOR.SYS"));
+  readDropFile(visit.door, *dropKindRow(DropKind::kDoorSys));
   visit.door.session.dropFilePath = (visit.dir.path() / "gone" / "DOOR.SYS").string();
   EXPECT_THROW(visit.door.WRITEBACK(), ProgramEnd);
   EXPECT_EQ(visit.screen.rowText(20).substr(19, 14), "Path not found");

@@ -1,43 +1,36 @@
-// DORINFOx.DEF: real boards' files, the port and speed traps, the node from
-// the name, and a write-back in the file's own number forms.
+// DORINFOx.DEF: boards' forms of the file, the port and speed traps, the node
+// from the name, and a write-back in the file's own number forms.
 #include "door/dropfile/dorinfo_def.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
 #include "door/platform/files.h"
-#include "support/temp_dir.h"
+#include "support/fixture_files.h"
 
 namespace quorel {
 namespace {
 
-namespace fs = std::filesystem;
-using vexlot::testing::TempDir;
+using testing::dropFixtureLines;
 
-const fs::path kDropFiles = fs::path(VEXLOT_REALDATA_DIR) / "dropfiles";
 const LocalTime kNow = makeLocalTime(2026, 12, 22, 14, 30, 0);
 
-std::vector<std::string> realLines(const char* name) {
-  return splitLines(TempDir::read(kDropFiles / name));
-}
-
-TEST(DorinfoRead, RealFilesReadIntoTheirFields) {
+TEST(DorinfoRead, BoardsFilesReadIntoTheirFields) {
   const struct {
     const char* name;
     std::string userName, city, speed;
     int16_t comPort, minutesLeft, colorMode;
     int32_t securityLevel;
   } cases[] = {
-      {"Jezebel/DORINFO1.DEF", "Jason Kessler", "Port Orchard, WA", "38400", 2, 60, -1, 10},
-      // "COM2:" with a colon, and an empty last name and city.
-      {"sonic_bbs/dorinfo1.def", "anubis ", "", "2400", 2, 19, -1, 0},
-      {"enigma-bbs-generated/DORINFO1.DEF", "JaneQ JaneQ", "Springfield, IL", "", 1, 546, -1, 30},
+      {"classic/DORINFO1.DEF", "Orrin Pell", "Harrow Point, WA", "38400", 2, 45, -1, 25},
+      // "COM3:" with a colon, and an empty last name and city.
+      {"lowercase/dorinfo1.def", "zephyr ", "", "9600", 3, 22, -1, 5},
+      // ENiGMA: the alias as both names, a speed without " BAUD", graphics 2.
+      {"enigma/DORINFO1.DEF", "NoraV NoraV", "Ashby, OR", "", 1, 300, -1, 45},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     CallerSession s;
-    readDorinfoLines(realLines(c.name), c.name, kNow, s);
+    readDorinfoLines(dropFixtureLines(c.name), c.name, kNow, s);
     EXPECT_EQ(s.dropKind, DropKind::kDorinfoDef);
     EXPECT_EQ(s.userName, c.userName);
     EXPECT_EQ(s.city, c.city);
@@ -58,14 +51,14 @@ TEST(DorinfoRead, RealFilesReadIntoTheirFields) {
 TEST(DorinfoRead, TheTrapsOfThePortAndSpeedLines) {
   // RemoteAccess's local call: COM0, LF only.
   CallerSession local;
-  readDorinfoLines(realLines("OpenOLMS/DORINFO1.DEF.lf-from-index"), "DORINFO1.DEF", kNow, local);
+  readDorinfoLines(dropFixtureLines("remoteaccess/DORINFO1.DEF"), "DORINFO1.DEF", kNow, local);
   EXPECT_EQ(local.connectSpeed, "LOCAL");
   EXPECT_EQ(local.comPort, 0);
   EXPECT_EQ(local.isSysop.value, 1);
   EXPECT_EQ(local.securityLevel, 65535);
 
   // A speed line without a blank gives no speed: the call counts as remote.
-  std::vector<std::string> lines = realLines("Jezebel/DORINFO1.DEF");
+  std::vector<std::string> lines = dropFixtureLines("classic/DORINFO1.DEF");
   lines[4] = "2400";
   CallerSession bare;
   readDorinfoLines(lines, "DORINFO1.DEF", kNow, bare);
@@ -95,7 +88,7 @@ TEST(DorinfoRead, TheNodeComesFromTheName) {
 }
 
 TEST(DorinfoWrite, OnlyTheLiveFieldsChangeInTheFilesOwnForms) {
-  const std::vector<std::string> read = realLines("Jezebel/DORINFO1.DEF");
+  const std::vector<std::string> read = dropFixtureLines("classic/DORINFO1.DEF");
   CallerSession s;
   readDorinfoLines(read, "DORINFO1.DEF", kNow, s);
   s.minutesRemaining = 35;
@@ -114,7 +107,7 @@ TEST(DorinfoWrite, OnlyTheLiveFieldsChangeInTheFilesOwnForms) {
 
   // A line 13 the board wrote goes back.
   CallerSession thirteen;
-  readDorinfoLines(realLines("enigma-bbs-generated/DORINFO1.DEF"), "DORINFO1.DEF", kNow, thirteen);
+  readDorinfoLines(dropFixtureLines("enigma/DORINFO1.DEF"), "DORINFO1.DEF", kNow, thirteen);
   thirteen.minutesRemaining = -1;
   const std::vector<std::string> withThirteen = splitLines(dorinfoText(thirteen));
   ASSERT_EQ(withThirteen.size(), 13u);

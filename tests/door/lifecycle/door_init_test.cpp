@@ -15,6 +15,7 @@
 #include "door/platform/errors.h"
 #include "door/platform/files.h"
 #include "support/fake_link.h"
+#include "support/fixture_files.h"
 #include "support/scripted_caller.h"
 #include "support/temp_dir.h"
 
@@ -25,8 +26,6 @@ namespace fs = std::filesystem;
 using testing::FakeKeyboard;
 using vexlot::testing::TempDir;
 using namespace std::chrono_literals;
-
-const fs::path kDropFiles = fs::path(VEXLOT_REALDATA_DIR) / "dropfiles";
 
 // A virtual clock that keeps what the sysop's screen showed at each wait,
 // and how long the wait was.  It moves at most a second at a time, so that
@@ -139,8 +138,8 @@ struct StartupFixture {
     for (const std::string& line : lines) text += line + "\r\n";
     TempDir::write(dir.path() / name, text);
   }
-  void copyDropFile(const std::string& realName, const std::string& as) {
-    TempDir::write(dir.path() / as, TempDir::read(kDropFiles / realName));
+  void copyDropFile(const std::string& fixture, const std::string& as) {
+    TempDir::write(dir.path() / as, testing::dropFixture(fixture));
   }
   std::string errorLog() { return TempDir::read(dir.path() / "QUOREL.ERR"); }
   bool showed(const std::string& text) const {
@@ -158,7 +157,7 @@ std::vector<std::string> configFor(const std::string& dropFile) {
 
 TEST(DoorInit, ARemoteCallReadsTheConfigurationAndTheDropFile) {
   StartupFixture f;
-  f.copyDropFile("enigma-bbs-generated/DOOR.SYS", "door.sys");
+  f.copyDropFile("enigma/DOOR.SYS", "door.sys");
   f.vars["PCBDIR"] = f.dir.path().string() + "/";
   f.writeConfig("node1.cfg", configFor("%PCBDIR%DOOR.SYS"));
   f.door.session.timeAdjust = 7;
@@ -170,8 +169,8 @@ TEST(DoorInit, ARemoteCallReadsTheConfigurationAndTheDropFile) {
   EXPECT_EQ(s.dropKind, DropKind::kDoorSys);
   EXPECT_EQ(s.bbsName, "The Quiet Node");
   EXPECT_EQ(s.sysopName, "Ada Lovelace");
-  EXPECT_EQ(s.userName, "Jane Q Caller");
-  EXPECT_EQ(s.firstName, "Jane") << "the first word of the name";
+  EXPECT_EQ(s.userName, "Nora Q Vance");
+  EXPECT_EQ(s.firstName, "Nora") << "the first word of the name";
   EXPECT_EQ(s.localMode.value, 0);
   EXPECT_EQ(s.irqNumber, 5);
   EXPECT_EQ(s.timeAdjust, 0);
@@ -195,7 +194,7 @@ TEST(DoorInit, ARemoteCallReadsTheConfigurationAndTheDropFile) {
 
 TEST(DoorInit, TheBoardsDriverMustAnswer) {
   StartupFixture f;
-  f.copyDropFile("enigma-bbs-generated/DOOR.SYS", "DOOR.SYS");
+  f.copyDropFile("enigma/DOOR.SYS", "DOOR.SYS");
   f.writeConfig("node1.cfg", configFor("DOOR.SYS"));
   ASSERT_EQ(f.start("node1.cfg /fd"), std::nullopt);
   ASSERT_EQ(f.made.size(), 1u);
@@ -208,7 +207,7 @@ TEST(DoorInit, TheBoardsDriverMustAnswer) {
 
 TEST(DoorInit, WithoutTheDriverTheCallerIsToldAndTheDoorEnds) {
   StartupFixture f;
-  f.copyDropFile("enigma-bbs-generated/DOOR.SYS", "DOOR.SYS");
+  f.copyDropFile("enigma/DOOR.SYS", "DOOR.SYS");
   f.writeConfig("node1.cfg", configFor("DOOR.SYS"));
   f.driverAnswer = 0;
   ASSERT_NE(f.start("node1.cfg /FD"), std::nullopt);
@@ -240,18 +239,17 @@ TEST(DoorInit, TheSpeedTextDecidesWhetherTheCallIsLocal) {
        {{1, "COM0:"}},
        "node1.cfg /FD",
        0,
-       "Jane"},
-      {"so is a port that is no port", {{1, "COMX:"}}, "node1.cfg /FD", 0, "Jane"},
-      {"COM0: on the serial line is local", {{1, "COM0:"}}, "node1.cfg", 1, "Jane"},
-      {"COM16 is local", {{1, "COM16"}}, "node1.cfg", 1, "Jane"},
-      {"a port and a speed make a remote call", {{1, "COM2"}}, "node1.cfg", 0, "Jane"},
+       "Nora"},
+      {"so is a port that is no port", {{1, "COMX:"}}, "node1.cfg /FD", 0, "Nora"},
+      {"COM0: on the serial line is local", {{1, "COM0:"}}, "node1.cfg", 1, "Nora"},
+      {"COM16 is local", {{1, "COM16"}}, "node1.cfg", 1, "Nora"},
+      {"a port and a speed make a remote call", {{1, "COM2"}}, "node1.cfg", 0, "Nora"},
       {"a one-word name leaves the first name empty", {{10, "Cher"}}, "node1.cfg", 0, ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     StartupFixture f;
-    std::vector<std::string> lines =
-        splitLines(TempDir::read(kDropFiles / "enigma-bbs-generated/DOOR.SYS"));
+    std::vector<std::string> lines = testing::dropFixtureLines("enigma/DOOR.SYS");
     for (const auto& [number, text] : c.lines) lines.at(number - 1) = text;
     f.writeConfig("DOOR.SYS", lines);
     f.writeConfig("node1.cfg", configFor("DOOR.SYS"));
@@ -325,10 +323,10 @@ TEST(DoorInit, TheInterruptLineCanComeFromTheEnvironment) {
 TEST(DoorInit, TheDropFileIsFoundInAnyLetterCase) {
   StartupFixture f;
   fs::create_directories(f.dir.path() / "node1");
-  f.copyDropFile("demoscene/DOOR.SYS", "node1/door.sys");
+  f.copyDropFile("mystic/DOOR.SYS", "node1/door.sys");
   f.writeConfig("Node1.Cfg", configFor((f.dir.path() / "NODE1" / "DOOR.SYS").string()));
   ASSERT_EQ(f.start("node1.cfg"), std::nullopt) << "configuration and drop file both found";
-  EXPECT_EQ(f.door.session.userName, "Dexter Cellfish");
+  EXPECT_EQ(f.door.session.userName, "Tobias Fenwick");
 }
 
 TEST(DoorInit, AGtuserSetUpReadsItsPortAndNodeThenItsFile) {
@@ -383,7 +381,7 @@ TEST(DoorInit, EveryKindRunsItsOwnReader) {
 
 TEST(DoorInit, UserinfoDatIsReadOverTheDoorSysBesideIt) {
   StartupFixture f;
-  f.copyDropFile("enigma-bbs-generated/DOOR.SYS", "door.sys");
+  f.copyDropFile("enigma/DOOR.SYS", "door.sys");
   std::string userinfo;
   for (int line = 1; line <= 19; ++line)
     userinfo += (line == 1   ? "Ada Lovelace"
@@ -398,8 +396,8 @@ TEST(DoorInit, UserinfoDatIsReadOverTheDoorSysBesideIt) {
   EXPECT_EQ(s.dropKind, DropKind::kUserinfoDat);
   EXPECT_EQ(s.userName, "Ada Lovelace") << "USERINFO.DAT's name over DOOR.SYS's";
   EXPECT_EQ(s.minutesLeft, 77);
-  EXPECT_EQ(s.city, "Springfield, IL") << "DOOR.SYS gives what USERINFO.DAT does not";
-  EXPECT_EQ(s.logonTime, "09:07") << "an empty USERINFO.DAT logon time leaves DOOR.SYS's";
+  EXPECT_EQ(s.city, "Ashby, OR") << "DOOR.SYS gives what USERINFO.DAT does not";
+  EXPECT_EQ(s.logonTime, "03:42") << "an empty USERINFO.DAT logon time leaves DOOR.SYS's";
   EXPECT_EQ(s.kept.lines.size(), 19u) << "USERINFO.DAT's lines are the ones written back";
 }
 
@@ -489,7 +487,7 @@ TEST(DoorInit, FailuresOnTheWayAreReportedAsErrors) {
        "File not found", "ERROR #  53  in Line 30 ", "the drop file DOOR.SYS is not there"},
       {"a serial device that cannot be opened",
        [](StartupFixture& f) {
-         f.copyDropFile("enigma-bbs-generated/DOOR.SYS", "DOOR.SYS");
+         f.copyDropFile("enigma/DOOR.SYS", "DOOR.SYS");
          f.writeConfig("node1.cfg", configFor("DOOR.SYS"));
          f.refuseDevice = true;
        },

@@ -7,6 +7,8 @@
 
 #include "door/platform/errors.h"
 #include "support/door_fixture.h"
+#include "support/fixture_files.h"
+#include "support/stress_screens.h"
 #include "support/temp_dir.h"
 
 namespace quorel {
@@ -192,32 +194,33 @@ TEST(Showfile, PositionedScreensGoInOnePiece) {
   }
 }
 
-TEST(Showfile, RealScreens) {
+TEST(Showfile, WholeScreens) {
   struct Case {
-    const char* file;
+    const char* name;
+    std::string art;
     int16_t lines;
     const char* shown;  // a text the local screen shows afterwards
   };
   const Case cases[] = {
-      // Save and restore cursor, LF line ends, no SAUCE record.
-      {"wwiv_lpsearch.ans", 10, "Option [A] searches"},
-      // Cursor up, CR LF, a SAUCE record after character 26.
-      {"ansilove_rad-love.ans", 121, "November 2Ol3"},
+      // CR LF, each row placed by ESC[row;colH, blanks skipped with ESC[C.
+      {"the game's machine", testing::assetScreen("slot.ans"), 23, "V E X L O T"},
+      // Save and restore cursor, bare LF line ends, no SAUCE record.
+      {"saved places", testing::savedCursorScreen(), 10, "Saved places!"},
+      // Cursor up, CR LF, a SAUCE record after character 26; longer than a page.
+      {"a long scroll", testing::scrollingScreen(), 121, "the last line"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.file);
-    const std::string art = TempDir::read(fs::path(VEXLOT_REALDATA_DIR) / "ans" / c.file);
-    ASSERT_FALSE(art.empty());
+    SCOPED_TRACE(c.name);
     TempDir dir;
-    TempDir::write("SLOT.ANS", art);
+    TempDir::write("SLOT.ANS", c.art);
     DoorFixture f;
     f.remoteAnsi();
     SendLog log(f.link);
     f.door.SHOWFILE("slot.ans", 0, 1);
 
-    std::string expected = art.substr(0, art.find('\x1a'));
+    std::string expected = c.art.substr(0, c.art.find('\x1a'));
     std::erase(expected, '\n');
-    std::erase(expected, '\r');  // neither file has a CR but before an LF
+    std::erase(expected, '\r');  // no screen here has a CR but before an LF
     ASSERT_FALSE(log.sends.empty());
     EXPECT_EQ(log.sends.back(), expected + std::string(1, '\0'));
     EXPECT_EQ(f.door.cursorRow, c.lines);

@@ -1,43 +1,30 @@
 // The local screen against libvterm, a terminal emulator that shares no code
-// with the door, on real ANSI art: every cell's glyph and colours and the
-// cursor must agree.
+// with the door, on the game's own screens and on screens made to stress it:
+// every cell's glyph and colours and the cursor must agree.
 //
 // The two follow different machines where a row fills column 80: the DOS
 // console moves to the next row at once, a VT100 (libvterm) waits with a
 // pending wrap for the next character, so a CR LF, a cursor move or the end of
 // the bytes right after column 80 leaves them a row apart.  ESC[2J homes the
-// cursor on DOS and not on a VT100.  The art below is chosen, or cut, where
-// neither shows:
+// cursor on DOS and not on a VT100.  The screens keep off both (see
+// support/stress_screens.h); two more differences are bridged or left out:
 //
-//   x84_xk-polit.ans       whole: ESC[2J only as its first bytes, with the
-//                          cursor home already; ESC[A and ESC[C placing text
-//                          over lines already drawn; no row reaches column 80.
-//   ansilove_bs-alove.ans  whole: 59 CR LF lines, so the whole screen scrolls
-//                          35 times; bold on the default colour; codes 0, 1,
-//                          18 and 25 shown as glyphs.
-//   ansilove_rad-love.ans  its first 103 lines: ESC[2J at home, ESC[A on most
-//                          lines.  Line 104 writes column 80 after
-//                          ESC[A ESC[77C and goes on with ESC[14C, which DOS
-//                          counts from the next row and a VT100 from column
-//                          80 of the same one.
-//   ansilove_andyh-ansilove.ans  all but its last character: no line ends at
-//                          all, every row is ended by the wrap, which agrees
-//                          as long as a character follows; the last one fills
-//                          column 80 of row 25, where DOS scrolls at once.
-//
-// Left out: the rest of the art in realdata/ans ends rows that fill column 80
-// with a line end (wwiv_lpsearch's first row, fil-ping, cbn-ansilove, MATRIX)
-// or uses ESC[A ESC[79C to draw in column 80 (wwiv_welcome, sph_love);
-// x84_callers3 and x84_shd-surv agree too but show nothing the four do not.
+//   ESC[s and ESC[u  save and restore the cursor on DOS and on BBS terminals,
+//                    but libvterm takes ESC[s for setting the left and right
+//                    margins.  It gets ESC 7 and ESC 8 in their place, which
+//                    restore the pen as well: the screen sets the pen again
+//                    after each restore.
+//   SGR 2 and 6      faint turns bright off on the DOS console, rapid blink
+//                    blinks; libvterm knows neither, so no screen uses them.
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "door/terminal/cp437.h"
 #include "door/terminal/local_screen.h"
+#include "support/fixture_files.h"
+#include "support/stress_screens.h"
 #include "support/vterm_screen.h"
 
 namespace quorel {
@@ -45,13 +32,13 @@ namespace {
 
 using testing::VtermScreen;
 
-// The art as a board shows it: up to the first character 26, after which
-// comes the SAUCE record, and no further than `keep` bytes when given.
-std::string readArt(const std::string& name, size_t keep) {
-  std::ifstream in(std::string(VEXLOT_REALDATA_DIR) + "/ans/" + name, std::ios::binary);
-  std::string bytes{std::istreambuf_iterator<char>(in), {}};
-  bytes = bytes.substr(0, bytes.find('\x1a'));
-  if (keep != 0) bytes.resize(std::min(keep, bytes.size()));
+// ESC[s and ESC[u as libvterm knows them: ESC 7 and ESC 8.
+std::string withVt100SaveAndRestore(std::string bytes) {
+  for (const auto& [dos, vt100] : {std::pair{'s', '7'}, std::pair{'u', '8'}}) {
+    const std::string from = {'\x1b', '[', dos};
+    for (size_t at = bytes.find(from); at != std::string::npos; at = bytes.find(from, at))
+      bytes.replace(at, from.size(), std::string{'\x1b', vt100});
+  }
   return bytes;
 }
 
@@ -90,26 +77,34 @@ std::string lookOf(const VtermScreen::CellView& c) {
   return look(c.ch, fg, bg, c.blink);
 }
 
-TEST(VtermAgreement, RealArtLooksTheSameOnBoth) {
-  struct Art {
-    const char* file;
-    size_t keep;  // bytes kept, 0 for all (see above for why)
+TEST(VtermAgreement, EveryScreenLooksTheSameOnBoth) {
+  struct Screen {
+    const char* name;
+    std::string bytes;
   };
-  const Art arts[] = {
-      {"x84_xk-polit.ans", 0},
-      {"ansilove_bs-alove.ans", 0},
-      {"ansilove_rad-love.ans", 6315},  // the start of line 104
-      {"ansilove_andyh-ansilove.ans", 4537},
+  const Screen screens[] = {
+      {"instr.ans", testing::assetScreen("instr.ans")},
+      {"intro.ans", testing::assetScreen("intro.ans")},
+      {"jack.ans", testing::assetScreen("jack.ans")},
+      {"odds.ans", testing::assetScreen("odds.ans")},
+      {"slot.ans", testing::assetScreen("slot.ans")},
+      {"a long scroll", testing::scrollingScreen()},
+      {"rows ended only by the wrap", testing::wrappingScreen()},
+      {"every colour and attribute", testing::colourScreen()},
+      {"cursor moves past every edge", testing::edgeScreen()},
+      {"saved places, bare LF line ends", testing::savedCursorScreen()},
   };
-  for (const Art& art : arts) {
-    SCOPED_TRACE(art.file);
-    const std::string bytes = readArt(art.file, art.keep);
-    ASSERT_GT(bytes.size(), 1000u) << "art not found or cut short";
+  for (const Screen& screen : screens) {
+    SCOPED_TRACE(screen.name);
+    // As a board shows it: up to the first character 26, after which comes
+    // the SAUCE record.
+    const std::string bytes = screen.bytes.substr(0, screen.bytes.find('\x1a'));
+    ASSERT_GT(bytes.size(), 500u) << "screen not found or cut short";
 
     LocalScreen ours;
     ours.writeCons(bytes);
     VtermScreen vterm;
-    vterm.feed(testing::cp437ForVterm(bytes, /*nulIsAGlyph=*/true));
+    vterm.feed(testing::cp437ForVterm(withVt100SaveAndRestore(bytes), /*nulIsAGlyph=*/true));
 
     int differing = 0, drawn = 0;
     std::string first;

@@ -5,48 +5,49 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <map>
-#include <regex>
-
 #include "door/dropfile/pcboard/caller_log.h"
 #include "door/dropfile/pcboard/pcboard_dat.h"
 #include "door/dropfile/pcboard/record_fields.h"
 #include "door/platform/errors.h"
 #include "support/door_fixture.h"
+#include "support/record_layout.h"
 #include "support/temp_dir.h"
 
 namespace quorel {
 namespace {
 
-namespace fs = std::filesystem;
+using testing::fieldAt;
 using vexlot::testing::TempDir;
+using Layout = testing::RecordLayout;
 
-const fs::path kSdk = fs::path(VEXLOT_REALDATA_DIR) / "docs" / "pcboard_sdk";
-
-// The offsets of a layout table in one of PCBoard's documents, by the
-// first words of each row's description.
-std::map<std::string, size_t> documentOffsets(const char* doc) {
-  std::ifstream in(kSdk / doc);
-  std::map<std::string, size_t> offsets;
-  const std::regex row(
-      R"(^\s+(\d+)\s+(str|char|int|bitmap|bsreal|long|bdreal)\s+\d+\s+(.*\S)\s*$)");
-  std::string line;
-  std::smatch m;
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (std::regex_match(line, m, row)) offsets.emplace(m[3].str(), std::stoul(m[1].str()));
-  }
-  return offsets;
-}
-
-size_t at(const std::map<std::string, size_t>& offsets, std::string_view description) {
-  for (const auto& [text, offset] : offsets)
-    if (text.starts_with(description)) return offset;
-  ADD_FAILURE() << "no row " << description;
-  return 0;
-}
+// The fields of PCBOARD.SYS the door reads, at the offsets PCBoard's own
+// PCBSYS.DOC gives them.  The door's reader keeps a table of its own, so a
+// slip in either shows.
+const Layout kPcboardSysLayout = {
+    {"Display On/Off", 0},
+    {"Printer On/Off", 2},
+    {"Page Bell On/Off", 4},
+    {"Caller Alarm On/Off", 6},
+    {"Sysop Flag", 8},
+    {"Error Corrected", 9},
+    {"Graphics Mode", 11},
+    {"Node Chat Status", 12},
+    {"DTE Port Speed", 13},
+    {"Connect Speed", 18},
+    {"User's Record Number", 23},
+    {"User's First Name", 25},
+    {"User's Password", 40},
+    {"Time Logged On, minutes", 52},
+    {"Time used so far", 54},
+    {"Time Logged On, HH:MM", 56},
+    {"Time Allowed On", 61},
+    {"Allowed K-Bytes", 63},
+    {"Language Extension", 80},
+    {"User's Full Name", 84},
+    {"Calculated Minutes Remaining", 109},
+    {"Node Number", 111},
+    {"Comm Port Number", 125},
+};
 
 void put16(std::string& record, size_t offset, int value) {
   putRecordWord(record, offset, static_cast<uint16_t>(value));
@@ -55,31 +56,31 @@ void put16(std::string& record, size_t offset, int value) {
 // A caller on node 2, laid out by PCBSYS.DOC's table; 144 bytes, as boards
 // write it, the last 16 bytes PCBoard's own.
 std::string documentedRecord() {
-  const auto doc = documentOffsets("PCBSYS.DOC");
+  const Layout& doc = kPcboardSysLayout;
   std::string r(144, ' ');
-  putRecordText(r, at(doc, "Display On/Off"), 2, "-1");
-  putRecordText(r, at(doc, "Printer On/Off"), 2, " 0");
-  putRecordText(r, at(doc, "Page Bell On/Off"), 2, "-1");
-  putRecordText(r, at(doc, "Caller Alarm On/Off"), 2, " 0");
-  putRecordText(r, at(doc, "Sysop Flag"), 1, "N");
-  putRecordText(r, at(doc, "Error Corrected"), 2, "-1");
-  putRecordText(r, at(doc, "Graphics Mode"), 1, "Y");
-  putRecordText(r, at(doc, "Node Chat Status"), 1, "A");
-  putRecordText(r, at(doc, "DTE Port Speed"), 5, "38400");
-  putRecordText(r, at(doc, "Connect Speed"), 5, "Local");
-  put16(r, at(doc, "User's Record Number"), 3);
-  putRecordText(r, at(doc, "User's First Name"), 15, "ADA");
-  putRecordText(r, at(doc, "User's Password"), 12, "SECRET");
-  put16(r, at(doc, "Time User Logged On (in minutes"), 858);
-  put16(r, at(doc, "Time used so far"), 12);
-  putRecordText(r, at(doc, "Time User Logged On (in \"HH:MM\""), 5, "14:18");
-  put16(r, at(doc, "Time Allowed On"), 60);
-  put16(r, at(doc, "Allowed K-Bytes"), 2048);
-  putRecordText(r, at(doc, "Language Extension"), 4, ".FRE");
-  putRecordText(r, at(doc, "User's Full Name"), 25, "ADA LOVELACE");
-  put16(r, at(doc, "Calculated Minutes Remaining"), 45);
-  putRecordByte(r, at(doc, "Node Number"), 2);
-  putRecordText(r, at(doc, "Comm Port Number"), 1, "1");
+  putRecordText(r, fieldAt(doc, "Display On/Off"), 2, "-1");
+  putRecordText(r, fieldAt(doc, "Printer On/Off"), 2, " 0");
+  putRecordText(r, fieldAt(doc, "Page Bell On/Off"), 2, "-1");
+  putRecordText(r, fieldAt(doc, "Caller Alarm On/Off"), 2, " 0");
+  putRecordText(r, fieldAt(doc, "Sysop Flag"), 1, "N");
+  putRecordText(r, fieldAt(doc, "Error Corrected"), 2, "-1");
+  putRecordText(r, fieldAt(doc, "Graphics Mode"), 1, "Y");
+  putRecordText(r, fieldAt(doc, "Node Chat Status"), 1, "A");
+  putRecordText(r, fieldAt(doc, "DTE Port Speed"), 5, "38400");
+  putRecordText(r, fieldAt(doc, "Connect Speed"), 5, "Local");
+  put16(r, fieldAt(doc, "User's Record Number"), 3);
+  putRecordText(r, fieldAt(doc, "User's First Name"), 15, "ADA");
+  putRecordText(r, fieldAt(doc, "User's Password"), 12, "SECRET");
+  put16(r, fieldAt(doc, "Time Logged On, minutes"), 858);
+  put16(r, fieldAt(doc, "Time used so far"), 12);
+  putRecordText(r, fieldAt(doc, "Time Logged On, HH:MM"), 5, "14:18");
+  put16(r, fieldAt(doc, "Time Allowed On"), 60);
+  put16(r, fieldAt(doc, "Allowed K-Bytes"), 2048);
+  putRecordText(r, fieldAt(doc, "Language Extension"), 4, ".FRE");
+  putRecordText(r, fieldAt(doc, "User's Full Name"), 25, "ADA LOVELACE");
+  put16(r, fieldAt(doc, "Calculated Minutes Remaining"), 45);
+  putRecordByte(r, fieldAt(doc, "Node Number"), 2);
+  putRecordText(r, fieldAt(doc, "Comm Port Number"), 1, "1");
   for (size_t i = 128; i < 144; ++i) r[i] = static_cast<char>(0xA0 + i - 128);
   return r;
 }

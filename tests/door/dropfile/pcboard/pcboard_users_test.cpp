@@ -6,84 +6,88 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <map>
-#include <regex>
 
 #include "door/dropfile/pcboard/record_fields.h"
 #include "door/platform/errors.h"
 #include "support/door_fixture.h"
+#include "support/record_layout.h"
 #include "support/temp_dir.h"
 
 namespace quorel {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::fieldAt;
 using vexlot::testing::TempDir;
+using Layout = testing::RecordLayout;
 
-const fs::path kDocs = fs::path(VEXLOT_REALDATA_DIR) / "docs";
 const LocalTime kNow = makeLocalTime(2026, 12, 22, 14, 30, 0);
 
-// USERS.DOC's table of the users file, by the first words of each row.
-std::map<std::string, size_t> usersDocOffsets() {
-  std::ifstream in(kDocs / "pcboard_sdk" / "USERS.DOC");
-  const std::regex row(
-      R"(^\s+(\d+)\s+(str|char|int|bitmap|bsreal|bdreal|long)\s+\d+\s+(.*\S)\s*$)");
-  std::map<std::string, size_t> offsets;
-  std::string line;
-  std::smatch m;
-  // The first table is the users file's; the second another record's.
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (std::regex_match(line, m, row)) offsets.emplace(m[3].str(), std::stoul(m[1].str()));
-    if (line.find("Last Conference In (used instead") != std::string::npos) break;
-  }
-  return offsets;
-}
+// The fields of a users-file record the door reads or writes, at the
+// offsets PCBoard's USERS.DOC gives them.  The door keeps a table of its
+// own, so a slip in either shows.
+const Layout kUsersFileLayout = {
+    {"Full Name", 0},
+    {"City", 25},
+    {"Business / Data Phone", 61},
+    {"Home / Voice Phone", 74},
+    {"Last Date On", 87},
+    {"Expert Mode", 98},
+    {"Default Transfer Protocol", 99},
+    {"Date of Last DIR Scan", 101},
+    {"Security Level", 107},
+    {"Number of Times On", 108},
+    {"Page Length", 110},
+    {"Number of Files Uploaded", 111},
+    {"Number of Files Downloaded", 113},
+    {"Comment Field #1", 123},
+    {"Elapsed Time On", 183},
+    {"Registration Expiration", 185},
+};
 
-// USERS.SYS offsets: the fixed record's fields after the 40-byte header.
-std::map<std::string, size_t> usersSysOffsets() {
-  std::ifstream in(kDocs / "sbbs_pcbdefs_offsets.txt");
-  std::map<std::string, size_t> offsets;
-  std::string line, section;
-  while (std::getline(in, line)) {
-    if (line.starts_with("--")) section = line.substr(2);
-    std::smatch m;
-    static const std::regex row(R"(^(\w+)\s+(\d+)\s*$)");
-    if (!std::regex_match(line, m, row)) continue;
-    const size_t offset = std::stoul(m[2].str());
-    if (section == "hdr") offsets["hdr." + m[1].str()] = offset;
-    if (section == "fixed") offsets[m[1].str()] = offset + 40;
-  }
-  return offsets;
-}
-
-size_t at(const std::map<std::string, size_t>& offsets, std::string_view key) {
-  for (const auto& [text, offset] : offsets)
-    if (text.starts_with(key)) return offset;
-  ADD_FAILURE() << "no row " << key;
-  return 0;
-}
+// USERS.SYS as PCBoard's structures in USERSYS.DOC lay it out, packed: the
+// 40-byte header, then the fixed user record at 40.
+const Layout kUsersSysLayout = {
+    {"hdr.Version", 0},
+    {"hdr.Updated", 39},
+    {"Name", 40},
+    {"City", 66},
+    {"Password", 91},
+    {"BusDataPhone", 104},
+    {"HomeVoicePhone", 118},
+    {"LastDateOn", 132},
+    {"LastTimeOn", 134},
+    {"ExpertMode", 140},
+    {"Protocol", 141},
+    {"SecurityLevel", 145},
+    {"NumTimesOn", 147},
+    {"PageLen", 149},
+    {"NumUploads", 150},
+    {"NumDownloads", 152},
+    {"UserComment", 158},
+    {"ElapsedTimeOn", 220},
+    {"RegExpDate", 222},
+};
 
 std::string documentedUsersRecord() {
-  const auto doc = usersDocOffsets();
+  const Layout& doc = kUsersFileLayout;
   std::string r(400, '\x7f');
-  putRecordText(r, at(doc, "Full Name"), 25, "ADA LOVELACE");
-  putRecordText(r, at(doc, "City"), 24, "LONDON");
-  putRecordText(r, at(doc, "Business / Data"), 13, "555-0001");
-  putRecordText(r, at(doc, "Home / Voice"), 13, "555-0002");
-  putRecordText(r, at(doc, "Last Date On"), 6, "931231");
-  putRecordText(r, at(doc, "Expert Mode"), 1, "Y");
-  putRecordText(r, at(doc, "Default Transfer"), 1, "Z");
-  putRecordText(r, at(doc, "Date of Last DIR"), 6, "931230");
-  putRecordByte(r, at(doc, "Security Level"), 200);
-  putRecordWord(r, at(doc, "Number of Times On"), 40000);
-  putRecordByte(r, at(doc, "Page Length"), 24);
-  putRecordWord(r, at(doc, "Number of Files Uploaded"), 5);
-  putRecordWord(r, at(doc, "Number of Files Downloaded"), 6);
-  putRecordText(r, at(doc, "Comment Field #1"), 30, "likes engines");
-  putRecordWord(r, at(doc, "Elapsed Time On"), 17);
-  putRecordText(r, at(doc, "Registration Expiration"), 6, "991231");
+  putRecordText(r, fieldAt(doc, "Full Name"), 25, "ADA LOVELACE");
+  putRecordText(r, fieldAt(doc, "City"), 24, "LONDON");
+  putRecordText(r, fieldAt(doc, "Business / Data Phone"), 13, "555-0001");
+  putRecordText(r, fieldAt(doc, "Home / Voice Phone"), 13, "555-0002");
+  putRecordText(r, fieldAt(doc, "Last Date On"), 6, "931231");
+  putRecordText(r, fieldAt(doc, "Expert Mode"), 1, "Y");
+  putRecordText(r, fieldAt(doc, "Default Transfer Protocol"), 1, "Z");
+  putRecordText(r, fieldAt(doc, "Date of Last DIR Scan"), 6, "931230");
+  putRecordByte(r, fieldAt(doc, "Security Level"), 200);
+  putRecordWord(r, fieldAt(doc, "Number of Times On"), 40000);
+  putRecordByte(r, fieldAt(doc, "Page Length"), 24);
+  putRecordWord(r, fieldAt(doc, "Number of Files Uploaded"), 5);
+  putRecordWord(r, fieldAt(doc, "Number of Files Downloaded"), 6);
+  putRecordText(r, fieldAt(doc, "Comment Field #1"), 30, "likes engines");
+  putRecordWord(r, fieldAt(doc, "Elapsed Time On"), 17);
+  putRecordText(r, fieldAt(doc, "Registration Expiration"), 6, "991231");
   return r;
 }
 
@@ -152,23 +156,23 @@ TEST(UsersFileWrite, OnlyTheNamedFieldsChange) {
 
 // A USERS.SYS record laid out by the offsets table, for `version`.
 std::string documentedUsersSys(int version, char aliasFlag) {
-  const auto doc = usersSysOffsets();
+  const Layout& doc = kUsersSysLayout;
   std::string r(usersSysLengthOf(static_cast<int16_t>(version)), '\0');
-  putRecordWord(r, at(doc, "hdr.Version"), static_cast<uint16_t>(version));
-  putRecordText(r, at(doc, "Name"), 12, "ADA LOVELACE");
-  putRecordText(r, at(doc, "City"), 6, "LONDON");
-  putRecordText(r, at(doc, "Password"), 6, "SECRET");
-  putRecordText(r, at(doc, "BusDataPhone"), 8, "555-0001");
-  putRecordText(r, at(doc, "HomeVoicePhone"), 8, "555-0002");
-  putRecordByte(r, at(doc, "ExpertMode"), 1);
-  putRecordText(r, at(doc, "Protocol"), 1, "Z");
-  putRecordWord(r, at(doc, "SecurityLevel"), 250);
-  putRecordWord(r, at(doc, "NumTimesOn"), 9);
-  putRecordByte(r, at(doc, "PageLen"), 23);
-  putRecordWord(r, at(doc, "NumUploads"), 4);
-  putRecordWord(r, at(doc, "NumDownloads"), 3);
-  putRecordText(r, at(doc, "UserComment"), 5, "hello");
-  putRecordWord(r, at(doc, "ElapsedTimeOn"), 40);
+  putRecordWord(r, fieldAt(doc, "hdr.Version"), static_cast<uint16_t>(version));
+  putRecordText(r, fieldAt(doc, "Name"), 12, "ADA LOVELACE");
+  putRecordText(r, fieldAt(doc, "City"), 6, "LONDON");
+  putRecordText(r, fieldAt(doc, "Password"), 6, "SECRET");
+  putRecordText(r, fieldAt(doc, "BusDataPhone"), 8, "555-0001");
+  putRecordText(r, fieldAt(doc, "HomeVoicePhone"), 8, "555-0002");
+  putRecordByte(r, fieldAt(doc, "ExpertMode"), 1);
+  putRecordText(r, fieldAt(doc, "Protocol"), 1, "Z");
+  putRecordWord(r, fieldAt(doc, "SecurityLevel"), 250);
+  putRecordWord(r, fieldAt(doc, "NumTimesOn"), 9);
+  putRecordByte(r, fieldAt(doc, "PageLen"), 23);
+  putRecordWord(r, fieldAt(doc, "NumUploads"), 4);
+  putRecordWord(r, fieldAt(doc, "NumDownloads"), 3);
+  putRecordText(r, fieldAt(doc, "UserComment"), 5, "hello");
+  putRecordWord(r, fieldAt(doc, "ElapsedTimeOn"), 40);
   if (version >= 1500) {
     r[258] = aliasFlag;
     putRecordText(r, 259, 8, "Countess");
@@ -214,7 +218,7 @@ TEST(UsersSysRead, TheRecordOfEachVersion) {
 }
 
 TEST(UsersSysWrite, OnlyTheNamedFieldsChange) {
-  const auto doc = usersSysOffsets();
+  const Layout& doc = kUsersSysLayout;
   for (const bool goodbye : {false, true}) {
     SCOPED_TRACE(goodbye ? "a hang-up" : "back to the board");
     const std::string read = documentedUsersSys(1500, '1');
@@ -226,12 +230,13 @@ TEST(UsersSysWrite, OnlyTheNamedFieldsChange) {
     s.alias = "Ada";
     const std::string back = usersSysRecordUpdated(s, goodbye, kNow);
     std::string want = read;
-    putRecordByte(want, at(doc, "hdr.Updated"), 1);
+    putRecordByte(want, fieldAt(doc, "hdr.Updated"), 1);
     if (goodbye)
-      putRecordWord(want, at(doc, "LastDateOn"), static_cast<uint16_t>(dayNumber(2026, 12, 22)));
-    putRecordText(want, at(doc, "LastTimeOn"), 6, "14:30");
-    putRecordWord(want, at(doc, "ElapsedTimeOn"), goodbye ? 52 : 42);
-    putRecordWord(want, at(doc, "RegExpDate"), 34042);
+      putRecordWord(want, fieldAt(doc, "LastDateOn"),
+                    static_cast<uint16_t>(dayNumber(2026, 12, 22)));
+    putRecordText(want, fieldAt(doc, "LastTimeOn"), 6, "14:30");
+    putRecordWord(want, fieldAt(doc, "ElapsedTimeOn"), goodbye ? 52 : 42);
+    putRecordWord(want, fieldAt(doc, "RegExpDate"), 34042);
     putRecordText(want, 259, 26, "Ada");
     EXPECT_EQ(back, want);
   }
