@@ -17,7 +17,7 @@ void Door::presentLocal() {
 void Door::localText(int16_t row, int16_t col, std::string_view text, int16_t fg, int16_t bg) {
   screen_.locate(row, col);
   screen_.setColour(fg, bg);
-  for (const char c : text) screen_.teletype(static_cast<uint8_t>(c));
+  screen_.print(text);
 }
 
 void Door::waitForInput(LocalTime deadline) {

@@ -74,6 +74,18 @@ struct EditedLine {
   void join();
 };
 
+// What FLUSHIN throws away: its numbers, named.  0 and 3 both mean both.
+enum FlushWhat : int16_t {
+  kFlushBoth = 0,          // the caller's line and the sysop's keyboard
+  kFlushCallerOnly = 1,    // what the caller's line has received
+  kFlushKeyboardOnly = 2,  // the sysop's keys
+};
+
+// How DOOREXIT leaves: its letters, named at the call.
+inline constexpr std::string_view kExitSayingGoodbye = "Y";  // "Thank you for using ..."
+inline constexpr std::string_view kExitQuietly = "N";        // straight to the hand-back
+inline constexpr std::string_view kExitHangingUp = "G";      // goodbye, then hang the modem up
+
 struct DoorPlatform {
   Clock& clock;
   LocalScreen& screen;
@@ -143,7 +155,7 @@ class Door {
   void GETINPUT(const Input& how);
   void PAUSE();
   void PAUSEEX();
-  void FLUSHIN(int16_t which);
+  void FLUSHIN(int16_t which);  // a FlushWhat
   void KBFLUSH();
   void DETECTGR();
   int16_t KEYCODE(std::string_view key);

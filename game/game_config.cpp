@@ -75,8 +75,7 @@ void readGameConfig(Game& game, quorel::ConfigurationFile& file) {
       file.close();
       quorel::LocalScreen& screen = game.door.screen();
       screen.newLine();
-      for (const char c : std::string_view("Input past end of file"))
-        screen.teletype(static_cast<uint8_t>(c));
+      screen.print("Input past end of file");
       screen.newLine();
       game.door.presentLocal();
       reportGameError(

@@ -41,8 +41,7 @@ void reportGameError(Game& game, const quorel::RunError& error) {
 void GAMEERROR(Game& game, const quorel::RunError& error) {
   // On the local screen only, in plain text, where the cursor stands.
   quorel::LocalScreen& screen = game.door.screen();
-  for (const char c : "Error =  " + std::to_string(error.number()))
-    screen.teletype(static_cast<uint8_t>(c));
+  screen.print("Error =  " + std::to_string(error.number()));
   screen.newLine();
   game.door.presentLocal();
   reportGameError(game, error);

@@ -22,7 +22,7 @@ void JACKSCREEN(Game& game) {
       door.DISPTEXT(jackpot.symbolText, {.fg = jackpot.symbolColour, .row = row, .col = col});
   door.DISPTEXT("`Jackpot Paid`*} -} $" + jackpot.amountText, {.fg = 14, .row = 20, .centre = 1});
 
-  door.FLUSHIN(0);
+  door.FLUSHIN(quorel::kFlushBoth);
   askOneKey(door, {.fg = 7, .row = 23});
 }
 

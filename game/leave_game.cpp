@@ -33,7 +33,7 @@ void LEAVEGAME(Game& game) {
   }
   door.CLRSCR(0);
   door.DISPTEXT("~Returning To~ " + door.session.bbsName, {.fg = 15, .row = 7, .col = 2});
-  door.DOOREXIT("N");
+  door.DOOREXIT(quorel::kExitQuietly);
 }
 
 }  // namespace vexlot

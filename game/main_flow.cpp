@@ -46,7 +46,7 @@ void playVisit(Game& game) {
   game.liveBankrollText = "500000";
   door.CLRSCR(0);
   door.SHOWFILE("intro.ans", 0, 1);
-  door.FLUSHIN(3);
+  door.FLUSHIN(quorel::kFlushBoth);
   askOneKey(game.door, {.fg = 12, .row = 22});
 
   // From here on a run-time error of the game goes to its own handler.
@@ -112,7 +112,7 @@ Step PLAYLOOP(Game& game) {
 Step READCOMMAND(Game& game, bool showStatus) {
   quorel::Door& door = game.door;
   if (showStatus) game.SHOWSTATUS();
-  door.FLUSHIN(3);
+  door.FLUSHIN(quorel::kFlushBoth);
   if (game.turnsLeft == 0) {
     askOneKey(door, {.fg = 15, .row = 15, .timeout = 30});
     return Step::kMakeUpOffer;

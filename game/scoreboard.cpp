@@ -15,7 +15,7 @@ constexpr int16_t kFirstListRow = 10;  // the row before the first place
 constexpr int16_t kLastListRow = 21;
 
 void morePrompt(quorel::Door& door, int16_t fg) {
-  door.FLUSHIN(0);
+  door.FLUSHIN(quorel::kFlushBoth);
   askOneKey(door, {.text = "<More>", .fg = fg, .row = 23, .col = 37});
   door.CLRSCR(0);
 }

@@ -108,7 +108,7 @@ Step MAKEUPOFFER(Game& game) {
   door.CLRSCR(0);
   door.DISPTEXT("You Have^ " + plainDigits(game.makeUpAllowance) + "^ Make-Up Game(s) Available!",
                 {.fg = 14, .row = 8, .centre = 1});
-  door.FLUSHIN(0);
+  door.FLUSHIN(quorel::kFlushBoth);
   askOneKey(door, {.text = "Play (Y/N)", .fg = 10, .row = 10, .col = 34});
   if (door.session.carrierLost.value == 1) return Step::kLeaveGame;
   if (door.inputLine != "Y" && door.inputLine != "y") return Step::kLeaveGame;

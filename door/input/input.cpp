@@ -272,11 +272,11 @@ Door::CellPos Door::LOCALBS() {
 }
 
 void Door::FLUSHIN(int16_t which) {
-  if (which != 2) {
+  if (which != kFlushKeyboardOnly) {
     link().COMPURGE();
     callerKeys_.clear();
   }
-  if (which != 1) KBFLUSH();
+  if (which != kFlushCallerOnly) KBFLUSH();
 }
 
 void Door::KBFLUSH() {

@@ -40,7 +40,7 @@ std::string numberText(int16_t number) {
 // Text at a place of the local screen, in its current colour.
 void printAt(LocalScreen& screen, int row, int col, std::string_view text) {
   screen.locate(row, col);
-  for (const char c : text) screen.teletype(static_cast<uint8_t>(c));
+  screen.print(text);
 }
 
 // "Thank you for using ..." and "Please wait while ... reloads.", centred.
@@ -122,8 +122,8 @@ void Door::DOOREXIT(std::string_view mode) {
       printAt(screen_, screen_.cursorRow(), screen_.cursorCol(), "Returning you to DOS");
       screen_.newLine();
     } else {
-      if (upper == "Y") sayGoodbye(*this);
-      if (upper == "G") goodbyeMode = 1;
+      if (upper == kExitSayingGoodbye) sayGoodbye(*this);
+      if (upper == kExitHangingUp) goodbyeMode = 1;
     }
 
     // From here on a lost carrier changes nothing that is left to do, and

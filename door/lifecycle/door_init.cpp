@@ -30,7 +30,7 @@ constexpr DosVersion kReportedDosVersion{5, 0};
 // The sysop's screen, the way a program prints on it: at the cursor, then
 // on to the next line of the text window.
 void printLocal(LocalScreen& screen, std::string_view text) {
-  for (const char c : text) screen.teletype(static_cast<uint8_t>(c));
+  screen.print(text);
   screen.newLine();
 }
 
@@ -42,7 +42,7 @@ void printLocal(LocalScreen& screen, std::string_view text) {
   printLocal(screen, "This program requires the use of DOS 3.x and above!!");
   screen.ringBell();
   door.WAITSECS(3);
-  door.DOOREXIT("N");
+  door.DOOREXIT(kExitQuietly);
 }
 
 // The program ends here without DOOREXIT: nothing was read that could be
@@ -53,8 +53,7 @@ void printLocal(LocalScreen& screen, std::string_view text) {
   screen.ringBell();
   door.BIGTEXT("ERROR!", "#", 8, 20, MAKEATTR(31, 4));
   screen.locate(20, 20);
-  for (const char c : std::string_view("No Configuration file has been specified!"))
-    screen.teletype(static_cast<uint8_t>(c));
+  screen.print("No Configuration file has been specified!");
   door.WAITSECS(3);
   throw ProgramEnd{door.exitCode};
 }
@@ -80,7 +79,7 @@ void printLocal(LocalScreen& screen, std::string_view text) {
   door.DISPTEXT("Fossil driver not initialized!",
                 {.fg = 12, .blink = 1, .row = 10, .newline = 1, .centre = 1, .codes = 0});
   door.WAITSECS(5);
-  door.DOOREXIT("Y");
+  door.DOOREXIT(kExitSayingGoodbye);
 }
 
 std::string environmentValue(const StartupEnvironment& env, const char* name) {

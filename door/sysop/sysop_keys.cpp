@@ -79,7 +79,7 @@ bool Door::SYSOPKEY(int16_t code) {
       sysopShell();
       return true;
     case kF8:
-      DOOREXIT("Y");
+      DOOREXIT(kExitSayingGoodbye);
     case kF9:
       switchLocalDisplay();
       return true;

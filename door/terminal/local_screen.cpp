@@ -61,6 +61,10 @@ void LocalScreen::writeCons(std::string_view bytes) {
   ansi_.feed(*this, bytes);
 }
 
+void LocalScreen::print(std::string_view text) {
+  for (const char c : text) teletype(static_cast<uint8_t>(c));
+}
+
 void LocalScreen::teletype(uint8_t ch) {
   switch (ch) {
     case 7:

@@ -88,6 +88,9 @@ class LocalScreen {
 
   // Teletype primitives of the console device.
   void teletype(uint8_t ch);
+  // Each byte of `text` through teletype(): how a program prints on the
+  // sysop's screen, at the cursor in the current colour.
+  void print(std::string_view text);
   void consLineFeed();
   void scrollUp(int top, int bottom);
   void fill(int row, int fromCol, int toCol, Cell cell);

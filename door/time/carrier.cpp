@@ -28,7 +28,7 @@ void Door::CARRLOST() {
       localText(10, 20, "Carrier lost ...", 12, 0);
       localText(10, 36, " Loading " + session.bbsName, 11, 0);
     }
-    DOOREXIT("N");
+    DOOREXIT(kExitQuietly);
   }
   session.carrierLost.value = 1;
   session.localMode.value = 1;

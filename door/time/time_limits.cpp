@@ -50,12 +50,12 @@ void Door::CHKTIME(int32_t& stamp) {
             std::to_string(inactivityLimit % 60 * 100 / 60) + " minutes . . .";
     DISPTEXT(text, {.fg = 12, .beep = 1, .newline = 1, .centre = 1});
     WAITSECS(3);
-    DOOREXIT("Y");
+    DOOREXIT(kExitSayingGoodbye);
   }
   if (session.minutesRemaining < 2) {
     NEWLINE(1);
     DISPTEXT("Sorry, but your time has expired!", {.fg = 12, .beep = 1, .newline = 1, .centre = 1});
-    DOOREXIT("Y");
+    DOOREXIT(kExitSayingGoodbye);
   }
   screen_.locate(cursorRow, cursorCol);
   const bool inWindow = (idle >= 50 && idle <= 55) || (idle >= 110 && idle <= 115);
