@@ -55,6 +55,8 @@ struct DropKindRow {
   // A change to the kept lines just before the write-back (USERINFO.DAT's
   // log-off mark).
   void (*beforeWrite)(CallerSession& session, bool hungUp) = nullptr;
+  // The exit code the board reads as "the caller hung up".
+  int16_t hangUpExitCode = 62;
 };
 
 // Every kind, in the order a path is matched against their names.

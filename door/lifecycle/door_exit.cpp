@@ -88,8 +88,8 @@ void hangUp(Door& door) {
   const CallerSession& s = door.session;
   // CALLINFO.BBS and USERINFO.DAT boards read a hang-up as 1, the others
   // as 62.
-  const bool byOne = s.dropKind == DropKind::kCallinfoBbs || s.dropKind == DropKind::kUserinfoDat;
-  door.SETERRLV(byOne ? 1 : 62);
+  const DropKindRow* row = dropKindRow(s.dropKind);
+  door.SETERRLV(row != nullptr ? row->hangUpExitCode : 62);
   door.NEWLINE(1);
   door.DISPTEXT("Minutes Used:" + numberText(s.minutesUsed), {.fg = 11, .newline = 1});
   door.NEWLINE(1);

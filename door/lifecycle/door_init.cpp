@@ -130,7 +130,9 @@ ConfigurationFile configurationForLocalPlay(std::string_view path, const Startup
   ConfigurationFile config = openConfiguration(path);
   const std::string dropFile = trimmedLine(config);
   for (int line = 2; line <= 4; ++line) config.readLine(kConfigurationTag);
-  if (dropKindOfPath(expandPlaceholders(dropFile, env.environment)) == DropKind::kGtuserBbs) {
+  const DropKindRow* row =
+      dropKindRow(dropKindOfPath(expandPlaceholders(dropFile, env.environment)));
+  if (row != nullptr && row->portAndNodeFromConfiguration) {
     positiveLineOr1(config);
     positiveLineOr1(config);
   }
