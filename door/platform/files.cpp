@@ -14,6 +14,7 @@
 #include <fstream>
 #include <utility>
 
+#include "door/platform/descriptor.h"
 #include "door/platform/errors.h"
 
 namespace quorel {
@@ -141,23 +142,6 @@ void writeAll(int fd, std::string_view bytes, int16_t location, const std::strin
     bytes.remove_prefix(static_cast<size_t>(n));
   }
 }
-
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  ~Descriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int get() const { return fd_; }
-  // Closes now, for the caller to see an error that close() reports (a
-  // network file system may report a failed write only here).
-  int close() { return ::close(std::exchange(fd_, -1)); }
-
- private:
-  int fd_;
-};
 
 // The process's file-creation mask, read without changing it; umask()
 // itself can only be read by setting it.

@@ -7,32 +7,13 @@
 
 #include <optional>
 
+#include "door/platform/descriptor.h"
 #include "door/platform/errors.h"
 #include "door/platform/files.h"
 
 namespace quorel {
 
 namespace {
-
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  ~Descriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Descriptor(Descriptor&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int get() const { return fd_; }
-  int close() {
-    const int result = ::close(fd_);
-    fd_ = -1;
-    return result;
-  }
-
- private:
-  int fd_;
-};
 
 // The existing file, opened with `flags`.
 Descriptor openExisting(std::string_view name, int flags, int16_t location) {
