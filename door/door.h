@@ -107,17 +107,17 @@ class Door {
   // cursor is: this is where the door has put it.
   int16_t cursorRow = 1;  // 1..23
   int16_t cursorCol = 1;  // 1..80
-  int16_t noMarkup = 0;   // 1: the next DISPTEXT takes its text as it is
+  bool noMarkup = false;  // the next DISPTEXT takes its text as it is
   // What the last GETINPUT read; while one runs, the row being typed.
   std::string& inputLine = line_.text;
   const std::string ESC = "\x1b";
   const std::string crlf = "\r\n";
-  int16_t keepLine = 0;         // 1: the next GETINPUT leaves the line open
+  bool keepLine = false;        // the next GETINPUT leaves the line open
   int16_t lastKeyCode = 0;      // set by KEYCODE
   int16_t inactivityLimit = 0;  // seconds; below 60 counts as 300
-  int16_t chatActive = 0;
-  int16_t helpShown = 0;
-  int16_t goodbyeMode = 0;
+  bool chatActive = false;
+  bool helpShown = false;
+  bool goodbyeMode = false;  // DOOREXIT hangs the modem up
 
   // Start-up and shutdown.
   std::string commandTail;   // the command line after the program name, as given

@@ -26,7 +26,7 @@ void readDropFile(Door& door, const DropKindRow& row) {
 
 void writeDropFile(Door& door, const DropKindRow& row) {
   CallerSession& session = door.session;
-  if (row.beforeWrite != nullptr) row.beforeWrite(session, door.goodbyeMode != 0);
+  if (row.beforeWrite != nullptr) row.beforeWrite(session, door.goodbyeMode);
   try {
     if (row.writeRecords != nullptr) {
       (door.*row.writeRecords)();

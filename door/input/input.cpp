@@ -127,8 +127,8 @@ void Door::GETINPUT(const Input& how) {
     checkCarrierEvent();
   }
 
-  if (keepLine == 1) {
-    keepLine = 0;
+  if (keepLine) {
+    keepLine = false;
   } else {
     NEWLINE(1);
   }
@@ -199,7 +199,7 @@ void Door::eraseLastCharacter() {
 // Typing and wrap.  True when the line is done: an auto-return prompt full.
 bool Door::typeCharacter(char typed, const Input& how) {
   session.lastKeySecond = SECSNOW();
-  noMarkup = 1;
+  noMarkup = true;
   const auto full = [&] {
     return how.maxLength > 0 && line_.length() >= static_cast<size_t>(how.maxLength);
   };
@@ -208,12 +208,12 @@ bool Door::typeCharacter(char typed, const Input& how) {
     DISPTEXT(std::string_view{}, {.fg = 15, .beep = 1});
   } else {
     if (how.echo == 1) DISPTEXT(std::string(1, typed), {.fg = how.echoFg, .bg = how.echoBg});
-    noMarkup = 0;
+    noMarkup = false;
     line_.text += typed;
     wrapLastWord(how);
     done = how.autoReturn == 1 && full();
   }
-  noMarkup = 0;
+  noMarkup = false;
   return done;
 }
 
@@ -237,7 +237,7 @@ void Door::wrapLastWord(const Input& how) {
 bool Door::takeSysopKey(const std::string& key, int32_t& startSecond) {
   session.lastKeySecond = SECSNOW();
   const int16_t code = KEYCODE(key);
-  if (chatActive == 1 && code == 27) {
+  if (chatActive && code == 27) {
     line_.text = "\x1b";
     return true;
   }

@@ -10,7 +10,7 @@ namespace {
 // open; then, in ANSI, row 23 blank again and the door's cursor back where
 // the prompt found it.
 void readPromptAnswer(Door& door, const Input& how, bool ansi, int16_t row, int16_t col) {
-  door.keepLine = 1;
+  door.keepLine = true;
   door.GETINPUT(how);
   if (!ansi) return;
   door.CLREOL(23, 1, 0);

@@ -123,7 +123,7 @@ void Door::DOOREXIT(std::string_view mode) {
       screen_.newLine();
     } else {
       if (upper == kExitSayingGoodbye) sayGoodbye(*this);
-      if (upper == kExitHangingUp) goodbyeMode = 1;
+      if (upper == kExitHangingUp) goodbyeMode = true;
     }
 
     // From here on a lost carrier changes nothing that is left to do, and
@@ -133,7 +133,7 @@ void Door::DOOREXIT(std::string_view mode) {
 
     if (!localRun) handBack(*this);
 
-    if (goodbyeMode == 1) hangUp(*this);
+    if (goodbyeMode) hangUp(*this);
 
     if (pendingError != 0)
       appendErrorLog(handledErrorEntry(pendingError, pendingErrorLine, clock_.now()),

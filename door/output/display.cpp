@@ -32,7 +32,7 @@ void Door::DISPTEXT(std::string& text, const Disp& how) {
   const bool colourAllowed = session.colorMode.value != 0;
   std::string coloured;
   std::string plain;
-  if (how.codes != 0 && noMarkup == 0) {
+  if (how.codes != 0 && !noMarkup) {
     MarkupText expanded = expandMarkup(text, how.fg, how.bg, how.blink != 0, colourAllowed);
     coloured = std::move(expanded.coloured);
     plain = std::move(expanded.plain);
@@ -63,7 +63,7 @@ void Door::DISPTEXT(std::string& text, const Disp& how) {
   cursorCol = static_cast<int16_t>(std::min<size_t>(80, cursorCol + plain.size()));
   if (how.newline != 0) NEWLINE(1);
   screen_.setColour(15, 0);
-  noMarkup = 0;
+  noMarkup = false;
   checkCarrierEvent();
 }
 

@@ -19,7 +19,7 @@ void Door::sysopChat() {
   const LocalTime start = clock_.now();
   DISPTEXT("Sysop CHAT active at " + timeOfDayText(start),
            {.fg = 15, .row = 1, .col = 1, .newline = 1});
-  chatActive = 1;
+  chatActive = true;
   cursorRow = 3;
   cursorCol = 1;
   do {
@@ -40,7 +40,7 @@ void Door::sysopChat() {
   adjustTime(-minutes);
   STATLINE();
 
-  chatActive = 0;
+  chatActive = false;
   session.localDisplay.value = display;
   if (display == 0) {
     screen_.setColour(7, 0);

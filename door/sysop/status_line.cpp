@@ -85,7 +85,7 @@ void Door::STATLINE() {
   const CallerSession& s = session;
   screen_.showCursor(false);
   screen_.setWindow(1, 25);
-  helpShown = 0;
+  helpShown = false;
 
   RowWriter out(screen_);
   blankBars(out);
@@ -121,13 +121,13 @@ void Door::STATLINE() {
 }
 
 void Door::KEYHELP() {
-  if (helpShown == 1) {
-    helpShown = 0;
+  if (helpShown) {
+    helpShown = false;
     if (mirrorsLocally()) STATLINE();
     return;
   }
-  if (helpShown != 0) return;
-  helpShown = 1;
+  if (helpShown) return;
+  helpShown = true;
   if (!mirrorsLocally()) return;
 
   screen_.setWindow(1, 25);

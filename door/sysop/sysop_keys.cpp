@@ -71,7 +71,7 @@ bool Door::SYSOPKEY(int16_t code) {
                                      : session.callerAlarm;
       flip(flag);
       // Shown at once in the key help, whatever was on the rows before.
-      helpShown = 0;
+      helpShown = false;
       KEYHELP();
       return true;
     }
@@ -84,7 +84,7 @@ bool Door::SYSOPKEY(int16_t code) {
       switchLocalDisplay();
       return true;
     case kF10:
-      if (chatActive == 0) sysopChat();
+      if (!chatActive) sysopChat();
       return true;
     case kAltX:
     case kAltN:

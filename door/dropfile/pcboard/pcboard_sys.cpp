@@ -134,7 +134,7 @@ void Door::RDPCBSYS() {
 void Door::WRPCBSYS() {
   writeUsersFile(session.kept.usersFilePath, session.userRecord,
                  usersFileRecordUpdated(session, kPcboardSysWriteTag), kPcboardSysWriteTag);
-  if (goodbyeMode == 0) {
+  if (!goodbyeMode) {
     writeFileRange(session.dropFilePath, 0, pcboardSysUpdated(session, true), kPcboardSysWriteTag);
     return;
   }

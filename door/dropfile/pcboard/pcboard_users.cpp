@@ -263,7 +263,7 @@ void Door::WRUSERS() {
                  usersFileRecordUpdated(session, kUsersSysWriteTag), kUsersSysWriteTag);
   const std::string pcboardSys = besideUsersSys(session.dropFilePath, "PCBOARD.SYS");
   const LocalTime now = clock().now();
-  if (goodbyeMode == 0) {
+  if (!goodbyeMode) {
     writeFileRange(pcboardSys, 0, pcboardSysUpdated(session, false), kUsersSysWriteTag);
   } else {
     writeFileRange(pcboardSys, 0, pcboardSysLoggedOff(session), kUsersSysWriteTag);
@@ -272,7 +272,7 @@ void Door::WRUSERS() {
                    callerLogEntries(session, now), kCallerLogTag);
     }
   }
-  writeFileRange(session.dropFilePath, 0, usersSysRecordUpdated(session, goodbyeMode != 0, now),
+  writeFileRange(session.dropFilePath, 0, usersSysRecordUpdated(session, goodbyeMode, now),
                  kUsersSysWriteTag);
 }
 

@@ -53,7 +53,7 @@ TEST(UserinfoWrite, OnlyTheLiveFieldsAndTheLogOffMarkChange) {
     readUserinfoLines(fixture(), f.door.session);
     f.door.session.dropFilePath = "USERINFO.DAT";
     f.door.session.minutesRemaining = 21;
-    f.door.goodbyeMode = std::string_view(c.mode) == "G" ? 1 : 0;
+    f.door.goodbyeMode = std::string_view(c.mode) == "G";
     f.door.WRITEBACK();
     const std::string text = TempDir::read("USERINFO.DAT");
     std::vector<std::string> want = fixture();

@@ -181,14 +181,14 @@ TEST(CallerKeysAtPrompts, TheCallersKeysAreNeverTheSysops) {
     f.script.callerSends(seconds(2), "5\r");
     f.door.GETINPUT(kBet);
     EXPECT_EQ(f.door.inputLine, "5");
-    EXPECT_EQ(f.door.chatActive, 0);
+    EXPECT_FALSE(f.door.chatActive);
     EXPECT_EQ(f.link.sent().find("CHAT"), std::string::npos);
   }
   {
     SCOPED_TRACE("the caller's Escape does not end the sysop's chat");
     DoorFixture f;
     f.remoteAnsi();
-    f.door.chatActive = 1;
+    f.door.chatActive = true;
     f.script.callerSends(seconds(1), "\x1b");
     f.script.callerSends(seconds(2), "hi\r");
     f.door.GETINPUT({.echoFg = 10, .autoReturn = 1, .promptFg = 11, .echo = 1});

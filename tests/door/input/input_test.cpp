@@ -99,11 +99,11 @@ TEST(Getinput, EnterSequencesAreOneEnterEach) {
 TEST(Getinput, TheLineEndCanBeKept) {
   DoorFixture f;
   f.remoteAnsi();
-  f.door.keepLine = 1;
+  f.door.keepLine = true;
   f.script.callerSends(std::chrono::seconds(1), "x");
   f.door.GETINPUT({.maxLength = 1, .autoReturn = 1});
   EXPECT_FALSE(f.link.sent().ends_with("\r\n"));
-  EXPECT_EQ(f.door.keepLine, 0) << "kept for one call only";
+  EXPECT_FALSE(f.door.keepLine) << "kept for one call only";
 }
 
 TEST(Getinput, SourcesOfKeys) {
@@ -378,7 +378,7 @@ TEST(Getinput, AHeldEscapeEndsTheChatWithoutWaitingForTheNextSecond) {
   f.local();
   HeldEscape keyboard(f.clock);
   f.door.attachSysopKeyboard(&keyboard);
-  f.door.chatActive = 1;
+  f.door.chatActive = true;
   const LocalTime start = f.clock.now();
   f.door.GETINPUT({.echo = 1});
   EXPECT_EQ(f.door.inputLine, "\x1b");

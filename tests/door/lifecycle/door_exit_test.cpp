@@ -161,7 +161,7 @@ TEST(DoorExitModes, TheModeIsReadInEitherCase) {
   ExitFixture g;
   g.remoteAnsi();
   g.leave("g");
-  EXPECT_EQ(g.door.goodbyeMode, 1);
+  EXPECT_TRUE(g.door.goodbyeMode);
   EXPECT_EQ(g.link.dtrChanges(), "01");
 }
 
@@ -173,7 +173,7 @@ TEST(DoorExitModes, AnyOtherModeLeavesQuietly) {
     EXPECT_EQ(f.leave(mode), 0);
     EXPECT_EQ(visible(f.link.sent()), "");
     EXPECT_EQ(f.link.dtrChanges(), "");
-    EXPECT_EQ(f.door.goodbyeMode, 0);
+    EXPECT_FALSE(f.door.goodbyeMode);
     EXPECT_EQ(f.link.closes(), 1) << "the port is closed";
   }
 }

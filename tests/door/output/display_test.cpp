@@ -194,10 +194,10 @@ TEST(Disptext, CaseIsChangedInPlaceAndMarkupCanBeOff) {
   f.door.DISPTEXT("~a~", {.fg = 7, .codes = 0});
   EXPECT_EQ(f.link.take(), "~a~");
 
-  f.door.noMarkup = 1;
+  f.door.noMarkup = true;
   f.door.DISPTEXT("~a~", {.fg = 7});
   EXPECT_EQ(f.link.take(), "~a~") << "a typed character is never a colour code";
-  EXPECT_EQ(f.door.noMarkup, 0) << "reset after one call";
+  EXPECT_FALSE(f.door.noMarkup) << "reset after one call";
   f.door.DISPTEXT("~a~", {.fg = 7});
   EXPECT_EQ(f.link.take(), "a");
 }

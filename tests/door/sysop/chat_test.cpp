@@ -98,7 +98,7 @@ TEST(Chat, AcrossMidnightGivesTheMinutesBackAndPutsTheCallerBack) {
   EXPECT_EQ(f.door.inputLine, "500") << "the half-typed bet came back";
   EXPECT_EQ(twin.door.inputLine, "500");
   EXPECT_EQ(f.door.session.timeAdjust, -5) << "five minutes of chat given back";
-  EXPECT_EQ(f.door.chatActive, 0);
+  EXPECT_FALSE(f.door.chatActive);
 
   const std::string& sent = f.link.sent();
   const size_t began = sent.find("Sysop CHAT active at 23:58");
@@ -261,7 +261,7 @@ TEST(Chat, ACallerWhoHangsUpEndsTheChat) {
   f.script.callerHangsUp(3s);
   f.betPrompt();
   EXPECT_EQ(f.door.session.carrierLost.value, 1);
-  EXPECT_EQ(f.door.chatActive, 0);
+  EXPECT_FALSE(f.door.chatActive);
   EXPECT_EQ(f.door.inputLine, "50");
   EXPECT_EQ(f.screen.rowText(17).substr(13, 12), "Your bet? 50") << "the local screen is back";
 }

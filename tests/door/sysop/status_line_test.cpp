@@ -54,7 +54,7 @@ struct StatusFixture : DoorFixture {
 
 TEST(Statline, DrawsBothRowsFieldByField) {
   StatusFixture f;
-  f.door.helpShown = 1;
+  f.door.helpShown = true;
   f.door.STATLINE();
   EXPECT_EQ(
       f.row(24),
@@ -73,7 +73,7 @@ TEST(Statline, DrawsBothRowsFieldByField) {
     EXPECT_EQ(f.screen.at(24, col).attr, col <= 2 ? kNode : kBar);
     EXPECT_EQ(f.screen.at(25, col).attr, kBar);
   }
-  EXPECT_EQ(f.door.helpShown, 0);
+  EXPECT_FALSE(f.door.helpShown);
   EXPECT_EQ(f.link.sent(), "") << "the caller never sees the status lines";
 
   // Left as the door's output expects it.
@@ -177,7 +177,7 @@ TEST(Keyhelp, BothFormsAndTheirBrackets) {
     f.door.session.callerAlarm.value = 1;  // not -1: no
     f.door.STATLINE();
     f.door.KEYHELP();
-    EXPECT_EQ(f.door.helpShown, 1);
+    EXPECT_TRUE(f.door.helpShown);
     EXPECT_EQ(f.row(24), Row{}.at(1, "7 ").at(3, c.first).text);
     EXPECT_EQ(f.row(25).substr(0, 79),
               "  F3=Print[N]  F4=Page[Y]  F5=Shell  F7=Alarm[N]  F8=Dump  F9=Display  F10=Chat");
@@ -189,7 +189,7 @@ TEST(Keyhelp, BothFormsAndTheirBrackets) {
     EXPECT_TRUE(f.screen.cursorVisible());
 
     f.door.KEYHELP();
-    EXPECT_EQ(f.door.helpShown, 0);
+    EXPECT_FALSE(f.door.helpShown);
     EXPECT_EQ(f.cols(25, 60, 68), "HOME=Help") << "the status lines are back";
   }
 }
@@ -198,7 +198,7 @@ TEST(Keyhelp, WithTheLocalDisplayOffNothingIsDrawn) {
   StatusFixture f;
   f.door.session.localDisplay.value = 0;
   f.door.KEYHELP();
-  EXPECT_EQ(f.door.helpShown, 1);
+  EXPECT_TRUE(f.door.helpShown);
   EXPECT_EQ(f.row(24), std::string(80, ' '));
   EXPECT_EQ(f.row(25), std::string(80, ' '));
 }

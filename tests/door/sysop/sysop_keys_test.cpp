@@ -104,10 +104,10 @@ TEST(SysopKeys, AltXAndAltNSwitchThePcboardSysopFlag) {
     KeysFixture f;
     f.door.session.dropKind = c.kind;
     f.door.KEYHELP();
-    ASSERT_EQ(f.door.helpShown, 1);
+    ASSERT_TRUE(f.door.helpShown);
     f.press(c.keys);
     EXPECT_EQ(f.door.session.sysopFlag, c.flag);
-    EXPECT_EQ(f.door.helpShown, 0) << "the status lines were redrawn";
+    EXPECT_FALSE(f.door.helpShown) << "the status lines were redrawn";
     EXPECT_EQ(f.row(25).substr(59, 9), "HOME=Help");
   }
 }
@@ -130,7 +130,7 @@ TEST(SysopKeys, FunctionKeysSwitchTheBoardsFlagsAndShowThem) {
     (f.door.session.*c.flag).value = 1;  // not -1, so not yes: becomes -1
     f.press({c.key});
     EXPECT_EQ((f.door.session.*c.flag).value, -1);
-    EXPECT_EQ(f.door.helpShown, 1);
+    EXPECT_TRUE(f.door.helpShown);
     EXPECT_EQ(f.screen.at(25, c.col).ch, 'Y');
 
     f.press({c.key});
@@ -142,10 +142,10 @@ TEST(SysopKeys, FunctionKeysSwitchTheBoardsFlagsAndShowThem) {
 TEST(SysopKeys, HomeSwitchesBetweenStatusLinesAndKeyHelp) {
   KeysFixture f;
   f.press({kHome});
-  EXPECT_EQ(f.door.helpShown, 1);
+  EXPECT_TRUE(f.door.helpShown);
   EXPECT_EQ(f.row(25).substr(0, 13), "  F3=Print[N]");
   f.press({kHome});
-  EXPECT_EQ(f.door.helpShown, 0);
+  EXPECT_FALSE(f.door.helpShown);
   EXPECT_EQ(f.row(25).substr(59, 9), "HOME=Help");
 }
 
@@ -254,8 +254,8 @@ TEST(SysopKeys, TheCallersBytesNeverActAsSysopKeys) {
   EXPECT_EQ(shell.runs, 0);
   EXPECT_EQ(f.door.session.timeAdjust, 0);
   EXPECT_EQ(f.door.session.localDisplay.value, -1);
-  EXPECT_EQ(f.door.chatActive, 0);
-  EXPECT_EQ(f.door.helpShown, 0);
+  EXPECT_FALSE(f.door.chatActive);
+  EXPECT_FALSE(f.door.helpShown);
   EXPECT_EQ(f.link.sent().find("CHAT"), std::string::npos);
 }
 

@@ -207,7 +207,7 @@ TEST(PcboardSys, AHangUpOnNodeTwoBlanksTheRecordAndLogsFourLines) {
   EXPECT_EQ(door.session.nodeNumber, 2);
 
   door.session.minutesUsed = 25;
-  door.goodbyeMode = 1;
+  door.goodbyeMode = true;
   door.WRITEBACK();
 
   const std::string sys = TempDir::read("PCBOARD.SYS");

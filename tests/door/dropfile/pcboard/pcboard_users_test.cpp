@@ -271,7 +271,7 @@ TEST(UsersSys, ARoundThroughTheDoorsReaderAndWriter) {
   EXPECT_EQ(f.door.session.isSysop.value, 1);
 
   f.door.session.localMode.value = 1;
-  f.door.goodbyeMode = 1;
+  f.door.goodbyeMode = true;
   try {
     f.door.WRITEBACK();
   } catch (const ProgramEnd&) {
