@@ -52,8 +52,7 @@ void playVisit(Game& game) {
   // From here on a run-time error of the game goes to its own handler.
   try {
     DAYNUMBER(game);
-    WEEKCHECK(game);
-    LOADPLAYERS(game);
+    LOADPLAYERS(game, WEEKCHECK(game));
     JACKSCREEN(game);
     if (const auto leave = STANDINGS(game)) runSteps(game, *leave);
     runSteps(game, FINDPLAYER(game));

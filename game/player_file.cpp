@@ -88,34 +88,39 @@ void writeNewPlayerFile(Game& game) {
   throw error;
 }
 
-// player.dat, which is there: read whole and well-formed, or closed for
-// repairs.
-PlayerFileOnDisk readExistingFile(Game& game) {
-  if (!quorel::isRegularFile(kPlayerFileName)) {
+// player.dat, which is there, through its one open: read whole and
+// well-formed, or closed for repairs.
+PlayerFileOnDisk readExistingFile(Game& game, quorel::FileToRead& file) {
+  // What does not open is told apart by its status: a link to nothing is no
+  // regular file, a file the door may not read fails with its own error.
+  const bool regular = file.isOpen() ? file.isRegular() : quorel::isRegularFile(kPlayerFileName);
+  if (!regular) {
     closedForRepairs(game,
                      quorel::RunError(quorel::kPathFileAccessError, kReadLocation,
                                       std::string(kPlayerFileName) + " is not a regular file"),
                      nullptr);
   }
-  PlayerFileOnDisk file{quorel::readWholeFile(kPlayerFileName, kReadLocation), {}};
+  PlayerFileOnDisk read{file.readAll(kReadLocation), {}};
   try {
-    file.table = parsePlayerFile(file.text);
+    read.table = parsePlayerFile(read.text);
   } catch (const quorel::RunError& error) {
-    closedForRepairs(game, error, &file.text);
+    closedForRepairs(game, error, &read.text);
   }
-  return file;
+  return read;
 }
 
 // player.dat as it is on disk now; a missing file is created first.
 PlayerFileOnDisk readOrCreateFile(Game& game, bool lockHeld) {
-  if (!quorel::findFile(kPlayerFileName)) {
+  quorel::FileToRead file(kPlayerFileName);
+  if (!file.entryFound()) {
     if (lockHeld) {
       writeNewPlayerFile(game);
     } else {
       NEWPLAYERFILE(game);
     }
+    file = quorel::FileToRead(kPlayerFileName);
   }
-  return readExistingFile(game);
+  return readExistingFile(game, file);
 }
 
 // The amount of a display text such as "1,234,567"; 0 for one that is none.
@@ -167,7 +172,12 @@ void NEWPLAYERFILE(Game& game) {
 }
 
 void LOADPLAYERS(Game& game) {
-  PlayerTable table = readOrCreateFile(game, false).table;
+  LOADPLAYERS(game, std::nullopt);
+}
+
+void LOADPLAYERS(Game& game, std::optional<PlayerTable> checked) {
+  if (!checked) checked = readOrCreateFile(game, false).table;
+  PlayerTable& table = *checked;
   game.contest = table.header;
   game.contestAsRead = table.header;
   game.players = std::move(table.players);
@@ -224,12 +234,13 @@ void SAVEPLAYERS(Game& game) {
 
   PlayerTable merged;
   int visitAt = -1;
-  if (!quorel::findFile(kPlayerFileName)) {
+  quorel::FileToRead file(kPlayerFileName);
+  if (!file.entryFound()) {
     // Nothing on disk to merge with: the visit's own table is the file.
     merged = {game.contest, game.players};
     visitAt = visit != nullptr ? game.currentPlayer : -1;
   } else {
-    merged = readExistingFile(game).table;
+    merged = readExistingFile(game, file).table;
     ContestHeader& h = merged.header;
     // Honours this visit won replace what the file holds; honours it did
     // not touch stay as the other nodes left them.

@@ -14,6 +14,7 @@
 // GAMEERROR.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -53,6 +54,10 @@ void NEWPLAYERFILE(Game& game);
 // Reads player.dat into the game's contest and table; a missing file is
 // created first.
 void LOADPLAYERS(Game& game);
+// The same with what WEEKCHECK returned: the table it read under the lock,
+// so that a visit reads the file once to start; or, after a reset, the new
+// week read from the file.
+void LOADPLAYERS(Game& game, std::optional<PlayerTable> checked);
 
 // Finds the caller's record by name (letter case aside) or adds one with the
 // start bankroll, after the login checks.  Returns the step that follows:

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <utility>
 
 #include "door/platform/files.h"
 #include "game/amounts.h"
@@ -49,16 +50,16 @@ int32_t NEXTMONDAY(int32_t today) {
   return today + 7 - today % 7;
 }
 
-void WEEKCHECK(Game& game) {
+std::optional<PlayerTable> WEEKCHECK(Game& game) {
   // Under the lock, so that two nodes starting on the Monday close the week
   // once, and a visit saving meanwhile does not write the old week back.
   quorel::FileLock lock(kPlayerLockName, kWeekLockLocation);
   // Read whole even when no reset is due: a file that does not read must
   // never be taken for an empty week.
-  const PlayerFileOnDisk file = readPlayerFileLocked(game);
+  PlayerFileOnDisk file = readPlayerFileLocked(game);
   const PlayerTable& table = file.table;
   ContestHeader header = table.header;
-  if (game.today < header.nextResetDay) return;
+  if (game.today < header.nextResetDay) return std::move(file.table);
 
   // After a pause of several weeks the next reset is still the coming Monday.
   const double weeksPast = std::floor((game.today - header.nextResetDay) / 7);
@@ -73,6 +74,8 @@ void WEEKCHECK(Game& game) {
   // stops the reset.
   quorel::replaceFile(kLastWeekFileName, file.text, kLastWeekLocation);
   writePlayerFileLocked(header, {});
+  // The new week is loaded from the file as written, once a week.
+  return std::nullopt;
 }
 
 std::optional<Step> LOGINCHECKS(Game& game, const PlayerRecord& record) {

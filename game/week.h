@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "door/platform/clock.h"
+#include "game/player_file_text.h"
 #include "game/player_record.h"
 #include "game/steps.h"
 
@@ -27,8 +28,9 @@ int32_t NEXTMONDAY(int32_t today);
 // reset moves to the coming Monday; the file as it was is kept as
 // player.lastweek first.  Creates a missing player file, and reads the
 // whole file every time, so that a damaged one stops the game before any
-// reset or visit could write over it.
-void WEEKCHECK(Game& game);
+// reset or visit could write over it.  Returns the table as read when the
+// check left the file as it was (for LOADPLAYERS), nothing after a reset.
+std::optional<PlayerTable> WEEKCHECK(Game& game);
 
 // Refuses a returning player who has played today, is broke or has used up
 // the week's seven games, with a message for the last two.  Returns the exit

@@ -1,6 +1,7 @@
 #include "door/output/markup.h"
 
-#include <vector>
+#include <array>
+#include <string_view>
 
 #include "door/output/ansi_colour.h"
 
@@ -29,74 +30,73 @@ int16_t markupColour(char ch) {
 
 namespace {
 
-// The text being expanded, with a mark on each byte that the caller sees;
-// inserted colour sequences are unmarked.
-struct MarkedText {
-  std::string bytes;
-  std::vector<bool> visible;
+constexpr std::string_view kReset = "\x1b[0m";
 
-  void append(const std::string& seq) {
-    bytes += seq;
-    visible.insert(visible.end(), seq.size(), false);
-  }
-  void append(const MarkedText& from, size_t begin, size_t end) {
-    bytes.append(from.bytes, begin, end - begin);
-    visible.insert(visible.end(), from.visible.begin() + static_cast<std::ptrdiff_t>(begin),
-                   from.visible.begin() + static_cast<std::ptrdiff_t>(end));
-  }
-};
+// How many of each code character a text holds, by colour 9 to 15.
+using CodeCounts = std::array<size_t, 7>;
 
-const std::string kReset = "\x1b[0m";
+CodeCounts countCodes(const std::string& text) {
+  CodeCounts counts{};
+  for (const char c : text) {
+    const int16_t colour = markupColour(c);
+    if (colour >= 0) ++counts[static_cast<size_t>(colour - 9)];
+  }
+  return counts;
+}
 
 }  // namespace
 
+// One pass.  A code character's span closes at the next one of the same
+// kind, so of each kind the first pairs with the second, the third with the
+// fourth and so on, and only an odd last one is text; spans of different
+// kinds may nest or even cross.  Each opening and closing character becomes
+// its colour sequences in place, and a prefix is the one or two bytes just
+// written before an opening one.
 MarkupText expandMarkup(const std::string& text, int16_t fg, int16_t bg, bool blink,
                         bool colourAllowed) {
-  MarkedText t;
-  t.append(colourSequence(fg, bg, blink, colourAllowed));
-  t.bytes += text;
-  t.visible.insert(t.visible.end(), text.size(), true);
-
-  size_t pos = 0;
-  while (pos < t.bytes.size()) {
-    const char code = t.bytes[pos];
-    int16_t colour = markupColour(code);
-    const size_t close = colour < 0 ? std::string::npos : t.bytes.find(code, pos + 1);
-    if (close == std::string::npos) {
-      ++pos;
-      continue;
-    }
-    const size_t open = pos;
-    bool spanBlinks = false;
-    size_t drop = 0;
-    const auto before = [&](size_t back) { return t.bytes[open - back]; };
-    if (open >= 2 &&
-        ((before(2) == '%' && before(1) == '*') || (before(2) == '*' && before(1) == '%'))) {
-      colour -= 8, spanBlinks = true, drop = 2;
-    } else if (open >= 1 && before(1) == '*') {
-      colour -= 8, drop = 1;
-    } else if (open >= 1 && before(1) == '%') {
-      spanBlinks = true, drop = 1;
-    }
-
-    MarkedText next;
-    next.append(t, 0, open - drop);
-    next.append(kReset);
-    next.append(colourSequence(colour, bg, spanBlinks, colourAllowed));
-    next.append(t, open + 1, close);
-    next.append(kReset);
-    next.append(colourSequence(fg, bg, blink, colourAllowed));
-    next.append(t, close + 1, t.bytes.size());
-    t = std::move(next);
-    // Scanning goes on just after where the span opened, which now lies in
-    // the inserted sequences, so spans inside this one are found too.
-    pos = open + 1;
-  }
+  const CodeCounts total = countCodes(text);
+  CodeCounts seen{};
+  const std::string callColour = colourSequence(fg, bg, blink, colourAllowed);
 
   MarkupText out;
-  out.coloured = std::move(t.bytes);
-  for (size_t i = 0; i < out.coloured.size(); ++i) {
-    if (t.visible[i]) out.plain += out.coloured[i];
+  out.coloured = callColour;
+  out.coloured.reserve(callColour.size() + text.size());
+  out.plain.reserve(text.size());
+  for (const char c : text) {
+    int16_t colour = markupColour(c);
+    const size_t kind = static_cast<size_t>(colour - 9);
+    const bool closes = colour >= 0 && seen[kind] % 2 == 1;
+    const bool opens = colour >= 0 && !closes && seen[kind] + 1 < total[kind];
+    if (colour >= 0) ++seen[kind];
+    if (closes) {
+      out.coloured += kReset;
+      out.coloured += callColour;
+      continue;
+    }
+    if (!opens) {
+      out.coloured += c;
+      out.plain += c;
+      continue;
+    }
+    // The coloured text always starts with the call's colour sequence, which
+    // ends in "m": there are two bytes before any opening character, and a
+    // prefix is never part of a sequence.
+    const std::string& s = out.coloured;
+    const char last = s[s.size() - 1];
+    const char secondLast = s[s.size() - 2];
+    bool spanBlinks = false;
+    size_t drop = 0;
+    if ((secondLast == '%' && last == '*') || (secondLast == '*' && last == '%')) {
+      colour -= 8, spanBlinks = true, drop = 2;
+    } else if (last == '*') {
+      colour -= 8, drop = 1;
+    } else if (last == '%') {
+      spanBlinks = true, drop = 1;
+    }
+    out.coloured.resize(out.coloured.size() - drop);
+    out.plain.resize(out.plain.size() - drop);
+    out.coloured += kReset;
+    out.coloured += colourSequence(colour, bg, spanBlinks, colourAllowed);
   }
   return out;
 }

@@ -49,7 +49,9 @@ void Door::SHOWFILE(std::string_view name, int16_t pause, int16_t clear) {
 
 void Door::SHOWFILE(std::string& name, int16_t pause, int16_t clear) {
   name = std::string(trimBlanks(name));
-  if (FEXIST(name) == 0) {
+  // FEXIST's test and the read share one open.
+  FileToRead screen(name);
+  if (!screen.isRegular()) {
     NEWLINE(1);
     DISPTEXT("File not found!", {.fg = 12, .beep = 1, .newline = 1, .centre = 1});
     WAITSECS(2);
@@ -63,7 +65,7 @@ void Door::SHOWFILE(std::string& name, int16_t pause, int16_t clear) {
 
   std::string text;
   try {
-    text = readWholeFile(name, kShowFileRead);
+    text = screen.readAll(kShowFileRead);
   } catch (const RunError& error) {
     // The door's main handler clears the local screen before it reports.
     screen_.clearAll();

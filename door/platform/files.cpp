@@ -5,13 +5,13 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <utility>
 
 #include "door/platform/descriptor.h"
@@ -88,12 +88,15 @@ struct Lookup {
   std::string path;               // found as far as it goes, the rest as written
   bool directoriesFound = false;  // every directory on the way exists
   bool found = false;             // and so does the last entry
+  // The entry's own status (lstat), when it was found as written.
+  std::optional<struct stat> entry;
 };
 
 Lookup lookUp(std::string_view name) {
   const std::string written = withSlashes(name);
   if (written.empty()) return {};
-  if (entryExists(written)) return {written, true, true};
+  struct stat st {};
+  if (::lstat(written.c_str(), &st) == 0) return {written, true, true, st};
 
   std::vector<std::string> parts;
   for (size_t from = 0; from <= written.size();) {
@@ -143,30 +146,31 @@ void writeAll(int fd, std::string_view bytes, int16_t location, const std::strin
   }
 }
 
-// The process's file-creation mask, read without changing it; umask()
-// itself can only be read by setting it.
-mode_t creationMask() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind("Umask:", 0) == 0)
-      return static_cast<mode_t>(std::strtoul(line.c_str() + 6, nullptr, 8));
-  }
-  const mode_t mask = ::umask(022);
-  ::umask(mask);
-  return mask;
-}
-
 // Where the new contents go: the file a symbolic link points at, so that a
-// sysop's link to a shared file stays a link.
-std::string replacementTarget(std::string_view name) {
+// sysop's link to a shared file stays a link; and that file's status when
+// there is one.
+struct Target {
+  std::string path;
+  std::optional<struct stat> old;
+};
+
+Target replacementTarget(std::string_view name) {
   const Lookup found = lookUp(name);
-  std::string target = found.path;
+  Target target{found.path, std::nullopt};
+  if (!found.found) return target;
   struct stat st {};
-  if (found.found && ::lstat(target.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-    char real[PATH_MAX];
-    if (::realpath(target.c_str(), real) != nullptr) target = real;
+  if (found.entry) {
+    st = *found.entry;
+  } else if (::lstat(target.path.c_str(), &st) != 0) {
+    return target;
   }
+  if (!S_ISLNK(st.st_mode)) {
+    target.old = st;
+    return target;
+  }
+  char real[PATH_MAX];
+  if (::realpath(target.path.c_str(), real) != nullptr) target.path = real;
+  if (::stat(target.path.c_str(), &st) == 0) target.old = st;
   return target;
 }
 
@@ -182,18 +186,55 @@ Placed placeOf(const std::string& target) {
 }
 
 // A replacement's temporary file is hidden, so that a board's file listing
-// does not show it while it exists: ".player.dat.a1B2c3", the tail made by
-// mkstemp.
+// does not show it while it exists: ".player.dat.a1B2c3", a tail of six
+// letters or digits as mkstemp would make it.
 constexpr size_t kTemporaryTail = 6;
+
+bool isTemporaryLetter(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
 
 bool isTemporaryOf(std::string_view entry, std::string_view base) {
   const size_t head = base.size() + 2;
   if (entry.size() != head + kTemporaryTail) return false;
   if (entry[0] != '.' || entry.substr(1, base.size()) != base || entry[head - 1] != '.')
     return false;
-  return std::all_of(entry.begin() + static_cast<std::ptrdiff_t>(head), entry.end(), [](char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-  });
+  return std::all_of(entry.begin() + static_cast<std::ptrdiff_t>(head), entry.end(),
+                     isTemporaryLetter);
+}
+
+// Six letters or digits for a temporary's name, from the clock, the process
+// and the try, mixed (SplitMix64): no system call, and O_EXCL makes any name
+// that is already taken fail rather than be written through.
+std::string temporaryTail(int attempt) {
+  static constexpr char kLetters[] =
+      "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  timespec now{};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  uint64_t z = static_cast<uint64_t>(now.tv_sec) << 32 ^ static_cast<uint64_t>(now.tv_nsec) ^
+               static_cast<uint64_t>(::getpid()) << 40 ^ static_cast<uint64_t>(attempt) << 20;
+  z += 0x9E3779B97F4A7C15u;
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
+  z ^= z >> 31;
+  std::string tail;
+  for (size_t i = 0; i < kTemporaryTail; ++i, z /= sizeof kLetters - 1)
+    tail += kLetters[z % (sizeof kLetters - 1)];
+  return tail;
+}
+
+// The temporary a replacement is written to, made in `mode`.  Not by
+// mkstemp, which makes every file 0600: a new file is made 0644 and the
+// system takes the umask off, as for every file the door makes, so the mask
+// is never looked up.
+Descriptor createTemporary(const std::string& dir, const std::string& base, mode_t mode,
+                           std::string& path) {
+  for (int attempt = 0;; ++attempt) {
+    path = join(dir, "." + base + "." + temporaryTail(attempt));
+    Descriptor fd(::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode));
+    // A name another temporary has taken is tried again, up to a hundred times.
+    if (fd.isOpen() || errno != EEXIST || attempt == 100) return fd;
+  }
 }
 
 }  // namespace
@@ -208,15 +249,71 @@ std::string pathForWriting(std::string_view name) {
   return lookUp(name).path;
 }
 
-bool fileExists(std::string_view name) {
-  const Lookup found = lookUp(name);
-  if (!found.found) return false;
-  // Non-blocking, so that a FIFO left under a screen's name cannot hold the
-  // door waiting for a writer.
-  const Descriptor fd(::open(found.path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-  if (fd.get() < 0) return false;
+// Non-blocking, so that a FIFO in the file's place cannot hold the door
+// waiting for a writer.
+FileToRead::FileToRead(std::string_view name) {
+  const std::string written = withSlashes(name);
+  if (written.empty()) return;
+  // The name as written nearly always opens: the look-up without regard to
+  // case, which costs a stat at least, is only for when it does not.
+  fd_ = Descriptor(::open(written.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  if (fd_.isOpen()) {
+    path_ = written;
+    found_ = directoriesFound_ = true;
+  } else {
+    openError_ = errno;
+    Lookup found = lookUp(name);
+    path_ = std::move(found.path);
+    found_ = found.found;
+    directoriesFound_ = found.directoriesFound;
+    // Found as written, it fails as it did; found in another case, it is
+    // opened under its own name.
+    if (path_ != written) {
+      fd_ = Descriptor(::open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+      openError_ = fd_.isOpen() ? 0 : errno;
+    }
+  }
+  if (!fd_.isOpen()) return;
   struct stat st {};
-  return ::fstat(fd.get(), &st) == 0 && S_ISREG(st.st_mode);
+  if (::fstat(fd_.get(), &st) != 0) {
+    statError_ = errno;
+    return;
+  }
+  regular_ = S_ISREG(st.st_mode);
+  size_ = static_cast<size_t>(st.st_size);
+}
+
+std::string FileToRead::readAll(int16_t location) {
+  const std::string doing = "opening " + path_;
+  if (path_.empty()) throw RunError(kBadFileName, location, "an empty file name");
+  if (!fd_.isOpen()) {
+    if (openError_ == ENOENT)
+      fail(directoriesFound_ ? kFileNotFound : kPathNotFound, openError_, location, doing);
+    throwErrno(openError_, location, doing);
+  }
+  if (statError_ != 0) throwErrno(statError_, location, doing);
+  if (!regular_) throw RunError(kPathFileAccessError, location, path_ + " is not a regular file");
+  // Read into place: room for the file's size and a byte more, so that the
+  // read that finds the end needs no more room; a file that grows meanwhile
+  // is read on to its new end.
+  std::string bytes(size_ + 1, '\0');
+  size_t have = 0;
+  for (;;) {
+    if (have == bytes.size()) bytes.resize(bytes.size() * 2);
+    const ssize_t n = ::read(fd_.get(), bytes.data() + have, bytes.size() - have);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      throwErrno(errno, location, "reading " + path_);
+    }
+    if (n == 0) break;
+    have += static_cast<size_t>(n);
+  }
+  bytes.resize(have);
+  return bytes;
+}
+
+bool fileExists(std::string_view name) {
+  return FileToRead(name).isRegular();
 }
 
 bool isRegularFile(std::string_view name) {
@@ -226,55 +323,30 @@ bool isRegularFile(std::string_view name) {
 }
 
 std::string readWholeFile(std::string_view name, int16_t location) {
-  const Lookup found = lookUp(name);
-  const std::string doing = "opening " + found.path;
-  if (found.path.empty()) throw RunError(kBadFileName, location, "an empty file name");
-  // Non-blocking, so that a FIFO in the file's place cannot hold the door
-  // waiting for a writer; only a regular file is read.
-  Descriptor fd(::open(found.path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-  if (fd.get() < 0) {
-    const int err = errno;
-    if (err == ENOENT)
-      fail(found.directoriesFound ? kFileNotFound : kPathNotFound, err, location, doing);
-    throwErrno(err, location, doing);
-  }
-  struct stat st {};
-  if (::fstat(fd.get(), &st) != 0) throwErrno(errno, location, doing);
-  if (!S_ISREG(st.st_mode))
-    throw RunError(kPathFileAccessError, location, found.path + " is not a regular file");
-  std::string bytes;
-  char buf[65536];
-  for (;;) {
-    const ssize_t n = ::read(fd.get(), buf, sizeof buf);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      throwErrno(errno, location, "reading " + found.path);
-    }
-    if (n == 0) break;
-    bytes.append(buf, static_cast<size_t>(n));
-  }
-  return bytes;
+  return FileToRead(name).readAll(location);
 }
 
 void replaceFile(std::string_view name, std::string_view bytes, int16_t location) {
-  const std::string target = replacementTarget(name);
+  const Target found = replacementTarget(name);
+  const std::string& target = found.path;
   if (target.empty()) throw RunError(kBadFileName, location, "an empty file name");
   const Placed placed = placeOf(target);
   const std::string& dir = placed.dir;
 
-  std::string temp = join(dir, "." + placed.base + "." + std::string(kTemporaryTail, 'X'));
-  Descriptor fd(::mkstemp(temp.data()));
+  std::string temp;
+  Descriptor fd = createTemporary(dir, placed.base, found.old ? 0600 : 0644, temp);
   if (fd.get() < 0) failCreating(errno, location, "creating " + target);
 
   try {
-    struct stat old {};
-    const bool hadOld = ::stat(target.c_str(), &old) == 0;
-    const mode_t mode = hadOld ? (old.st_mode & 07777) : (0644 & ~creationMask());
-    if (::fchmod(fd.get(), mode) != 0) throwErrno(errno, location, "setting the mode of " + temp);
-    // Root rewriting a sysop's file leaves it the sysop's; anyone else
-    // cannot give a file away, and the file is then theirs.
-    if (hadOld && (old.st_uid != ::geteuid() || old.st_gid != ::getegid()))
-      (void)::fchown(fd.get(), old.st_uid, old.st_gid);
+    if (found.old) {
+      const struct stat& old = *found.old;
+      if (::fchmod(fd.get(), old.st_mode & 07777) != 0)
+        throwErrno(errno, location, "setting the mode of " + temp);
+      // Root rewriting a sysop's file leaves it the sysop's; anyone else
+      // cannot give a file away, and the file is then theirs.
+      if (old.st_uid != ::geteuid() || old.st_gid != ::getegid())
+        (void)::fchown(fd.get(), old.st_uid, old.st_gid);
+    }
 
     // Named by the file it replaces: that is what a sysop knows.
     const std::string writing = target + " (as " + temp + ")";
@@ -295,7 +367,7 @@ void replaceFile(std::string_view name, std::string_view bytes, int16_t location
 }
 
 size_t removeLeftoverTemporaries(std::string_view name) {
-  const std::string target = replacementTarget(name);
+  const std::string target = replacementTarget(name).path;
   if (target.empty()) return 0;
   const Placed placed = placeOf(target);
   DIR* d = ::opendir(placed.dir.c_str());

@@ -15,6 +15,8 @@
 #include <string_view>
 #include <vector>
 
+#include "door/platform/descriptor.h"
+
 namespace quorel {
 
 // The path under which `name` exists, as written or found without regard to
@@ -26,6 +28,37 @@ std::optional<std::string> findFile(std::string_view name);
 // itself too when it exists in another case, so that writing "PLAYER.DAT"
 // replaces player.dat rather than making a second file beside it.
 std::string pathForWriting(std::string_view name);
+
+// A file opened once for reading: whether it is there and what it holds
+// share the one open.  The open does not wait for a writer on a FIFO that
+// stands under the name.
+class FileToRead {
+ public:
+  explicit FileToRead(std::string_view name);
+
+  // It opened.
+  bool isOpen() const { return fd_.isOpen(); }
+  // It opened and is a regular file (or a link to one).
+  bool isRegular() const { return isOpen() && regular_; }
+  // Something stands under the name, whether it opens or not: a link to
+  // nothing or a file without read permission too.
+  bool entryFound() const { return found_; }
+
+  // The whole file, read once.  Throws RunError as readWholeFile does; a
+  // name that is not a regular file (a FIFO, a device, a directory) is error
+  // 75.
+  std::string readAll(int16_t location);
+
+ private:
+  std::string path_;
+  bool found_ = false;
+  bool directoriesFound_ = false;
+  int openError_ = 0;  // errno of the open that failed
+  int statError_ = 0;  // errno of the fstat after it
+  bool regular_ = false;
+  size_t size_ = 0;
+  Descriptor fd_;
+};
 
 // Whether `name` opens for reading and is a regular file.
 bool fileExists(std::string_view name);
@@ -40,7 +73,8 @@ std::string readWholeFile(std::string_view name, int16_t location);
 // Replaces the file with `bytes` so that a crash or a full disk mid-write
 // leaves the old file whole: written to a temporary file in the same
 // directory, flushed to disk, then renamed over the old one.  The old file's
-// permissions are kept (a new file gets 0644 less the umask), and a symbolic
+// permissions are kept (a new file is made 0644 and the system takes the
+// umask off, as for any new file: it is never read), and a symbolic
 // link stays a link: the file it points at is replaced.  Throws RunError;
 // the old file is untouched then.
 void replaceFile(std::string_view name, std::string_view bytes, int16_t location);

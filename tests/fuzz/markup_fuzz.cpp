@@ -3,15 +3,21 @@
 // colours may be out of range or negative); the rest is the text.  Checks:
 // the visible text is the input with characters taken out (never added or
 // reordered), it holds an escape only if the input did, and the coloured
-// text with its colour sequences taken out is the visible text.
+// text with its colour sequences taken out is the visible text; and both
+// are byte for byte what the step-by-step expander it replaced makes.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "door/output/markup.h"
+#include "tests/door/output/markup_reference.h"
 
 namespace {
+
+// The old expander is quadratic: past this it would slow the fuzzing down
+// more than longer texts find.
+constexpr size_t kLongestCompared = 1024;
 
 void require(bool ok, const char* what) {
   if (ok) return;
@@ -67,6 +73,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!inputHasEscape) {
     require(withoutColourSequences(out.coloured) == out.plain,
             "the coloured text is not the visible text plus colour sequences");
+  }
+  if (text.size() <= kLongestCompared) {
+    const quorel::MarkupText was =
+        quorel::testing::referenceExpandMarkup(text, fg, bg, blink, colourAllowed);
+    require(out.coloured == was.coloured, "the coloured text differs from the old expander's");
+    require(out.plain == was.plain, "the visible text differs from the old expander's");
   }
   return 0;
 }

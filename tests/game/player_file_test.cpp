@@ -543,6 +543,39 @@ TEST(DamagedPlayerFile, StopsTheGameAtTheStartWithTheFileAsItWasAndACopy) {
   }
 }
 
+// Something under the name that is no file: nothing is created over it, and
+// there is no text to copy.
+TEST(DamagedPlayerFile, WhatIsNoFileStopsTheGameAndStays) {
+  struct Case {
+    const char* name;
+    void (*make)();
+    std::filesystem::file_type type;
+  };
+  const Case cases[] = {
+      {"a link to nothing", [] { std::filesystem::create_symlink("gone.dat", "player.dat"); },
+       std::filesystem::file_type::symlink},
+      {"a directory", [] { std::filesystem::create_directory("player.dat"); },
+       std::filesystem::file_type::directory},
+      {"a FIFO", [] { ASSERT_EQ(::mkfifo("player.dat", 0644), 0); },
+       std::filesystem::file_type::fifo},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    PlayerFileFixture f;
+    c.make();
+    try {
+      LOADPLAYERS(f.game, WEEKCHECK(f.game));
+      ADD_FAILURE() << "the game started";
+    } catch (const quorel::RunError& e) {
+      EXPECT_EQ(e.number(), quorel::kPathFileAccessError) << e.what();
+    }
+    EXPECT_EQ(std::filesystem::symlink_status("player.dat").type(), c.type);
+    EXPECT_FALSE(std::filesystem::exists("gone.dat")) << "nothing written through the link";
+    EXPECT_FALSE(std::filesystem::exists("player.bad"));
+    EXPECT_NE(f.link.sent().find(kClosedForRepairs), std::string::npos);
+  }
+}
+
 // A file that another node or the sysop damaged while this visit played.
 TEST(DamagedPlayerFile, TheSaveDoesNotWriteOverIt) {
   struct Case {

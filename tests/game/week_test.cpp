@@ -161,6 +161,37 @@ TEST(Weekcheck, AMissingFileIsCreated) {
   EXPECT_EQ(f.game.playerCount(), 0);
 }
 
+// The visit's start reads the file once, in the check; what it loads must be
+// what a read of the file after the check would give.
+TEST(Weekcheck, TheLoadTakesWhatTheCheckLeftOnDisk) {
+  struct Case {
+    const char* name;
+    bool fileThere;
+    int32_t nextResetDay;  // in the file
+  };
+  const Case cases[] = {
+      {"mid-week: the table the check read", true, kMonday + 7},
+      {"on the closing Monday: the new week, not the one the check read", true, kMonday},
+      {"no file: the new one", false, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WeekFixture f;
+    if (c.fileThere) {
+      TempDir::write("player.dat", formatPlayerFile(headerEndingOn(c.nextResetDay), kWeek));
+    }
+    LOADPLAYERS(f.game, WEEKCHECK(f.game));
+    Game afterwards{f.door};
+    DAYNUMBER(afterwards);
+    LOADPLAYERS(afterwards);
+    EXPECT_EQ(f.game.contest, afterwards.contest);
+    EXPECT_EQ(f.game.contestAsRead, afterwards.contestAsRead);
+    EXPECT_EQ(f.game.players, afterwards.players);
+    EXPECT_EQ(f.game.currentPlayer, 0);
+    EXPECT_FALSE(f.game.hasRecord);
+  }
+}
+
 TEST(Loginchecks, ThreeRefusalsAndTheirMessages) {
   struct Case {
     const char* name;

@@ -155,6 +155,62 @@ TEST(Files, ExistsMeansARegularFileThatOpens) {
   }
 }
 
+// One entry of each kind a name can stand for, in the current directory:
+// a file, a directory, a link to the file, a link to nothing, a FIFO.
+void makeOneEntryOfEachKind() {
+  TempDir::write("Player.Dat", "x");
+  fs::create_directories("sub");
+  fs::create_symlink("Player.Dat", "link.dat");
+  fs::create_symlink("gone.dat", "dangling.dat");
+  ASSERT_EQ(::mkfifo("pipe.dat", 0644), 0);
+}
+
+// What one open tells of each kind of entry a name can stand for.
+TEST(Files, AFileToReadTellsWhatStandsUnderTheName) {
+  TempDir dir;
+  makeOneEntryOfEachKind();
+  struct Case {
+    const char* name;
+    const char* asked;
+    bool open, regular, found;
+  };
+  const Case cases[] = {
+      {"regular file", "Player.Dat", true, true, true},
+      {"in another case", "PLAYER.DAT", true, true, true},
+      {"a link to a file, in another case", "LINK.DAT", true, true, true},
+      {"a link to nothing is there but does not open", "dangling.dat", false, false, true},
+      {"the same in another case", "DANGLING.DAT", false, false, true},
+      {"missing", "missing.dat", false, false, false},
+      {"in a missing directory", "nodir\\player.dat", false, false, false},
+      {"a directory", "SUB", true, false, true},
+      {"a FIFO, without waiting for a writer", "pipe.dat", true, false, true},
+      {"an empty name", "", false, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const FileToRead file(c.asked);
+    EXPECT_EQ(file.isOpen(), c.open);
+    EXPECT_EQ(file.isRegular(), c.regular);
+    EXPECT_EQ(file.entryFound(), c.found);
+  }
+}
+
+TEST(Files, AFileToReadReadsTheFileItOpened) {
+  TempDir dir;
+  TempDir::write("slot.ans", "the screen that was tested");
+  FileToRead screen("SLOT.ANS");
+  ASSERT_TRUE(screen.isRegular());
+  TempDir::write("next.ans", "a screen put in its place");
+  fs::rename("next.ans", "slot.ans");
+  EXPECT_EQ(screen.readAll(1), "the screen that was tested") << "not the name looked up again";
+
+  TempDir::write("log.txt", "short");
+  FileToRead growing("log.txt");
+  appendToFile("log.txt", std::string(100000, 'x'), 1);
+  EXPECT_EQ(growing.readAll(1), "short" + std::string(100000, 'x'))
+      << "to its end, past the size it had when it was opened";
+}
+
 TEST(Files, ReadWholeFileAndItsErrors) {
   TempDir dir;
   const std::string bytes("a\r\nb\0\x1a\xff", 7);
@@ -198,12 +254,17 @@ TEST(Files, ReplaceFileWritesAndKeepsWhatItShould) {
   // A new file gets 0644 less the umask, whatever the umask is now.
   for (const auto& [mask, mode] : {std::pair<mode_t, mode_t>{0, 0644}, {077, 0600}}) {
     SCOPED_TRACE("umask " + std::to_string(mask));
+    TempDir::write("old.dat", "old");
+    ::chmod("old.dat", 0666);
     const mode_t previous = ::umask(mask);
     replaceFile("new.dat", "fresh", 1);
+    replaceFile("old.dat", "renewed", 1);
     ::umask(previous);
     EXPECT_EQ(TempDir::read("new.dat"), "fresh");
     EXPECT_EQ(modeOf("new.dat"), mode);
+    EXPECT_EQ(modeOf("old.dat"), 0666u) << "an old file keeps its mode, the umask aside";
     fs::remove("new.dat");
+    fs::remove("old.dat");
   }
   replaceFile("new.dat", "fresh", 1);
   {
@@ -280,11 +341,7 @@ TEST(Files, ReplaceFileLeavesTheOldFileWholeOnFailure) {
 
 TEST(Files, IsRegularFileWhetherItOpensOrNot) {
   TempDir dir;
-  TempDir::write("Player.Dat", "x");
-  fs::create_directories("sub");
-  fs::create_symlink("Player.Dat", "link.dat");
-  fs::create_symlink("gone.dat", "dangling.dat");
-  ASSERT_EQ(::mkfifo("pipe.dat", 0644), 0);
+  makeOneEntryOfEachKind();
   struct Case {
     const char* asked;
     bool regular;
