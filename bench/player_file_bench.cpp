@@ -4,7 +4,11 @@
 //
 // The file holds 100,000 players; the caller is a new one, so the save
 // looks through every name before adding the record.  Each phase is run
-// several times in a scratch directory; the best and the median are shown.
+// several times in a scratch directory; the medians go in the bench's table
+// (figures.h) beside the floors: reading the file's bytes, sorting 100,000
+// numbers, and writing the bytes to disk (synced and renamed into place, as
+// the save does).
+#include <fcntl.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -12,12 +16,15 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "door/door.h"
 #include "door/platform/files.h"
+#include "figures.h"
 #include "game/amounts.h"
 #include "game/game.h"
 #include "game/player_file.h"
@@ -30,8 +37,10 @@ using Steady = std::chrono::steady_clock;
 constexpr int kPlayers = 100000;
 constexpr int kRuns = 7;
 constexpr double kTargetSeconds = 0.5;
+constexpr double kNewBankroll = 12345678;
 
-std::string bigFile() {
+// The week's players, best first, as the file keeps them.
+std::vector<vexlot::PlayerRecord> bigTable() {
   std::mt19937 random(1954);
   std::uniform_int_distribution<int> money(0, 50000000);
   std::vector<vexlot::PlayerRecord> players;
@@ -44,9 +53,22 @@ std::string bigFile() {
   }
   std::sort(players.begin(), players.end(),
             [](const auto& a, const auto& b) { return a.bankroll > b.bankroll; });
+  return players;
+}
+
+std::string fileOf(const std::vector<vexlot::PlayerRecord>& players) {
   vexlot::ContestHeader header;
   header.nextResetDay = 739991;
   return vexlot::formatPlayerFile(header, players);
+}
+
+// The numbers the sort orders: the file's bankrolls and the new caller's
+// after them, as the table stands after FINDPLAYER.
+std::vector<double> bankrollsOf(const std::vector<vexlot::PlayerRecord>& players) {
+  std::vector<double> bankrolls;
+  for (const auto& p : players) bankrolls.push_back(p.bankroll);
+  bankrolls.push_back(kNewBankroll);
+  return bankrolls;
 }
 
 struct Figures {
@@ -57,10 +79,51 @@ double seconds(Steady::time_point from, Steady::time_point to) {
   return std::chrono::duration<double>(to - from).count();
 }
 
-void report(const char* what, std::vector<double> s) {
-  std::sort(s.begin(), s.end());
-  std::printf("  %-22s best %7.1f ms   median %7.1f ms\n", what, s.front() * 1e3,
-              s[s.size() / 2] * 1e3);
+// The least each phase could cost: the file's bytes read whole, the same
+// bankrolls sorted as numbers, the bytes written to a new file that is
+// synced and renamed over the old one.
+bool floorRun(const std::string& file, std::vector<double> bankrolls, Figures& f) {
+  const char* name = vexlot::kPlayerFileName;
+  const auto t0 = Steady::now();
+  const int in = ::open(name, O_RDONLY);
+  std::string bytes(file.size(), '\0');
+  const bool read =
+      in >= 0 && ::read(in, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+  if (in >= 0) ::close(in);
+  const auto t1 = Steady::now();
+  std::sort(bankrolls.begin(), bankrolls.end(), std::greater<>());
+  const auto t2 = Steady::now();
+  const int out = ::open("floor.tmp", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  const bool written =
+      out >= 0 && ::write(out, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size()) &&
+      ::fsync(out) == 0;
+  if (out >= 0) ::close(out);
+  const bool renamed = written && ::rename("floor.tmp", name) == 0;
+  const int dir = ::open(".", O_RDONLY | O_DIRECTORY);
+  if (dir >= 0) {
+    (void)::fsync(dir);
+    ::close(dir);
+  }
+  const auto t3 = Steady::now();
+  f.load.push_back(seconds(t0, t1));
+  f.sort.push_back(seconds(t1, t2));
+  f.save.push_back(seconds(t2, t3));
+  f.total.push_back(seconds(t0, t3));
+  return read && renamed;
+}
+
+void report(const char* what, const std::vector<double>& door, const std::vector<double>& floor,
+            std::optional<double> targetSeconds = std::nullopt) {
+  using vexlot::bench::fixed;
+  using vexlot::bench::quantile;
+  const double median = quantile(door, 0.5);
+  std::fprintf(stderr, "  %-18s best %7.1f ms   median %7.1f ms\n", what,
+               *std::min_element(door.begin(), door.end()) * 1e3, median * 1e3);
+  vexlot::bench::printRow(
+      {std::string("player.dat of 100,000: ") + what, fixed(median * 1e3, 1, "ms"),
+       fixed(quantile(floor, 0.5) * 1e3, 1, "ms"),
+       targetSeconds ? "< " + fixed(*targetSeconds * 1e3, 0, "ms") : "",
+       targetSeconds ? std::optional<bool>(median < *targetSeconds) : std::nullopt});
 }
 
 }  // namespace
@@ -75,26 +138,33 @@ int main() {
   const fs::path previous = fs::current_path();
   fs::current_path(scratch);
 
-  const std::string file = bigFile();
-  std::printf("player.dat with %d players, %.1f MB\n", kPlayers, file.size() / 1e6);
+  const std::vector<vexlot::PlayerRecord> table = bigTable();
+  const std::string file = fileOf(table);
+  const std::vector<double> bankrolls = bankrollsOf(table);
+  std::fprintf(stderr, "== player.dat with %d players, %.1f MB: %d runs\n", kPlayers,
+               file.size() / 1e6, kRuns);
 
   quorel::VirtualClock clock(quorel::makeLocalTime(2026, 12, 22, 14, 30, 0));
   quorel::LocalScreen screen;
   quorel::Door door({.clock = clock, .screen = screen});
   door.session.userName = "A NEW CALLER";
 
-  Figures f;
+  Figures f, floor;
   int code = 0;
   try {
     for (int run = 0; run < kRuns; ++run) {
       quorel::replaceFile(vexlot::kPlayerFileName, file, 0);
+      if (!floorRun(file, bankrolls, floor)) {
+        std::perror("the floor's read or write");
+        code = 1;
+      }
       vexlot::Game game(door);
       vexlot::DAYNUMBER(game);
       const auto t0 = Steady::now();
       vexlot::LOADPLAYERS(game);
       const auto t1 = Steady::now();
       vexlot::FINDPLAYER(game);
-      game.currentRecord().bankroll = 12345678;
+      game.currentRecord().bankroll = kNewBankroll;
       game.currentRecord().bankrollText = "12,345,678";
       const auto t2 = Steady::now();
       vexlot::SORTPLAYERS(game);
@@ -116,14 +186,10 @@ int main() {
   }
 
   if (code == 0) {
-    report("LOADPLAYERS", f.load);
-    report("SORTPLAYERS", f.sort);
-    report("SAVEPLAYERS", f.save);
-    report("load + sort + save", f.total);
-    std::sort(f.total.begin(), f.total.end());
-    const double median = f.total[f.total.size() / 2];
-    std::printf("target: under %.0f ms -> %s\n", kTargetSeconds * 1e3,
-                median < kTargetSeconds ? "met" : "NOT MET");
+    report("load", f.load, floor.load);
+    report("sort", f.sort, floor.sort);
+    report("save", f.save, floor.save);
+    report("load + sort + save", f.total, floor.total, kTargetSeconds);
   }
 
   fs::current_path(previous);

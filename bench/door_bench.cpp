@@ -1,0 +1,217 @@
+// Figures for the door at work, each beside its floor measured in the same
+// run on the same pseudo-terminal set-up: the built vexlot as a board runs
+// it (its game folder, DOOR.SYS, /FD) or as a sysop plays it (LOCAL), with
+// the bench as the caller who answers the cursor-position request; against
+// a raw-mode echo program and a one-byte program (bench/floors/).  Prints
+// the table's rows (figures.h); scripts/bench.sh runs it.
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "door_runs.h"
+#include "figures.h"
+
+namespace vexlot::bench {
+namespace {
+
+constexpr int kKeys = 1000;
+constexpr int kStarts = 11;
+
+void progress(const char* what) {
+  std::fprintf(stderr, "== %s\n", what);
+}
+
+std::string onPath(const char* program) {
+  const char* path = std::getenv("PATH");
+  const std::string dirs = path != nullptr ? path : "/usr/bin:/bin";
+  for (size_t from = 0; from <= dirs.size();) {
+    const size_t to = std::min(dirs.find(':', from), dirs.size());
+    const std::string candidate = dirs.substr(from, to - from) + "/" + program;
+    if (::access(candidate.c_str(), X_OK) == 0) return candidate;
+    from = to + 1;
+  }
+  return {};
+}
+
+// A verdict only when the floor it is held against was measured.
+std::optional<bool> against(bool floorKnown, bool met) {
+  return floorKnown ? std::optional<bool>(met) : std::nullopt;
+}
+
+bool idleRows(const std::vector<std::optional<Idle>>& idle) {
+  const std::optional<Idle>& floor = idle[0];
+  const std::string floorCpu = floor ? fixed(floor->cpuPercent, 4, "%") : "?";
+  const std::string floorWakeups = floor ? fixed(floor->wakeupsPerSecond, 2, "/s") : "?";
+  // Only the headless door has a target: in local play the door refreshes
+  // the status lines the sysop watches.
+  const struct {
+    const char* seat;
+    const std::optional<Idle>& door;
+    bool target;
+  } seats[] = {{"headless", idle[1], true}, {"LOCAL", idle[2], false}};
+  for (const auto& s : seats) {
+    const std::string cpu = std::string("idle CPU at the bet prompt, ") + s.seat;
+    const std::string wakeups = std::string("wake-ups idle at the bet prompt, ") + s.seat;
+    if (!s.door) {
+      printMissing(cpu, "failed");
+      printMissing(wakeups, "failed");
+      continue;
+    }
+    const double perSecond = s.door->wakeupsPerSecond;
+    printRow({cpu, fixed(s.door->cpuPercent, 4, "%"), floorCpu, "", std::nullopt});
+    printRow({wakeups, fixed(perSecond, 2, "/s"), floorWakeups, s.target ? "<= 0.1 /s" : "",
+              s.target ? std::optional<bool>(perSecond <= 0.1) : std::nullopt});
+  }
+  return floor && idle[1] && idle[2];
+}
+
+bool echoRows(std::unique_ptr<WaitingProgram> floor, std::unique_ptr<WaitingProgram> door) {
+  progress(
+      "1,000 keys, a letter and a backspace by turns, to the echo program and the door in turn");
+  std::vector<double> floorMicros, doorMicros;
+  for (int key = 0; key < kKeys && door; ++key) {
+    // In turn, so that the machine's state of the moment touches both alike.
+    const bool letter = key % 2 == 0;
+    // A program whose echo does not come is dropped.
+    for (auto [program, micros] :
+         {std::pair{&floor, &floorMicros}, std::pair{&door, &doorMicros}}) {
+      if (!*program) continue;
+      if (const auto echo = (*program)->echoMicros(letter)) {
+        micros->push_back(*echo);
+      } else {
+        program->reset();
+      }
+    }
+  }
+  if (!door) {
+    printMissing("key to echo, median of 1,000", "failed");
+    return false;
+  }
+  const bool floorKnown = floor != nullptr;
+  const auto row = [&](const char* figure, double q, bool target) {
+    const double got = quantile(doorMicros, q), least = quantile(floorMicros, q);
+    printRow({figure, fixed(got, 0, "us"), floorKnown ? fixed(least, 0, "us") : "?",
+              target ? "<= floor + 10 us" : "",
+              target ? against(floorKnown, got <= least + 10) : std::nullopt});
+  };
+  row("key to echo, median of 1,000", 0.5, true);
+  row("key to echo, 99th percentile", 0.99, false);
+  return floorKnown;
+}
+
+bool waitingRows(const Programs& p) {
+  progress(
+      "the raw-mode echo program, vexlot under /FD and vexlot LOCAL each at its prompt, idle "
+      "for 10 s side by side");
+  auto floor = WaitingProgram::floor(p);
+  auto board = WaitingProgram::door(p, Seat::kBoard);
+  auto local = WaitingProgram::door(p, Seat::kLocal);
+  const auto idle = idleSideBySide({floor.get(), board.get(), local.get()});
+  local.reset();
+  const bool idleWhole = idleRows(idle);
+  return echoRows(std::move(floor), std::move(board)) && idleWhole;
+}
+
+struct Starts {
+  std::vector<double> floorByte, doorByte, doorScreen;
+  long floorPeakKb = 0;
+};
+
+Starts startRuns(const Programs& p) {
+  progress("exec to first byte and to first screen, 11 runs each: one-byte program and vexlot");
+  Starts s;
+  for (int run = 0; run < kStarts; ++run) {
+    // Turn about, so that a drift of the machine touches both alike.
+    if (const auto floor = floorStart(p)) {
+      s.floorByte.push_back(floor->firstByteMs);
+      s.floorPeakKb = std::max(s.floorPeakKb, floor->peakKb);
+    }
+    if (const auto door = doorStart(p)) {
+      s.doorByte.push_back(door->firstByteMs);
+      s.doorScreen.push_back(door->firstScreenMs);
+    }
+  }
+  return s;
+}
+
+bool startRows(const Starts& s) {
+  const bool floorKnown = !s.floorByte.empty();
+  const double floor = quantile(s.floorByte, 0.5);
+  const std::string floorText = floorKnown ? fixed(floor, 2, "ms") : "?";
+  if (s.doorByte.empty()) {
+    printMissing("exec to first byte, median of 11", "failed");
+    printMissing("exec to first screen, answering ANSI terminal", "failed");
+    return false;
+  }
+  const double byte = quantile(s.doorByte, 0.5);
+  const double screen = quantile(s.doorScreen, 0.5);
+  printRow({"exec to first byte, median of 11", fixed(byte, 2, "ms"), floorText,
+            "<= floor + 0.5 ms", against(floorKnown, byte <= floor + 0.5)});
+  printRow({"exec to first screen, answering ANSI terminal", fixed(screen, 2, "ms"), floorText,
+            "<= 50 ms", screen <= 50});
+  return floorKnown && s.doorByte.size() == kStarts;
+}
+
+bool visitRows(const Programs& p, long floorPeakKb) {
+  progress("the scripted visit: start, P, 20 spins, Q, exit");
+  const auto visit = scriptedVisit(p);
+  if (!visit) {
+    printMissing("peak RSS of the scripted visit", "failed");
+    return false;
+  }
+  std::fprintf(stderr, "  %zu bytes to the caller in %.2f s\n", visit->callerBytes, visit->seconds);
+  // ru_maxrss counts KiB.
+  const auto mb = [](long kb) { return fixed(static_cast<double>(kb) / 1024, 2, "MiB"); };
+  printRow({"peak RSS of the scripted visit", mb(visit->peakKb),
+            floorPeakKb > 0 ? mb(floorPeakKb) : "?", "<= 2 MiB", visit->peakKb <= 2 * 1024});
+  return floorPeakKb > 0;
+}
+
+bool traceRows(const Programs& p) {
+  const char* calls = "system calls, scripted visit";
+  const char* writes = "write calls, scripted visit";
+  if (p.strace.empty()) {
+    printMissing(calls, "skipped: strace is not installed");
+    printMissing(writes, "skipped: strace is not installed");
+    return true;
+  }
+  progress("the scripted visit under strace -f -c, and the one-byte program");
+  const auto floor = tracedFloor(p);
+  const auto visit = tracedVisit(p);
+  if (!visit) {
+    printMissing(calls, "failed");
+    printMissing(writes, "failed");
+    return false;
+  }
+  const auto count = [](long n) { return std::to_string(n); };
+  printRow(
+      {calls, count(visit->total), floor ? count(floor->total) : "?", "< 600", visit->total < 600});
+  printRow({writes, count(visit->writes), floor ? count(floor->writes) : "?", "", std::nullopt});
+  return floor.has_value();
+}
+
+}  // namespace
+}  // namespace vexlot::bench
+
+int main() {
+  using namespace vexlot::bench;
+  const Programs programs{VEXLOT_BINARY_DIR "/vexlot", VEXLOT_BINARY_DIR "/raw_echo",
+                          VEXLOT_BINARY_DIR "/one_byte", onPath("strace")};
+  try {
+    bool whole = waitingRows(programs);
+    const Starts starts = startRuns(programs);
+    whole = startRows(starts) && whole;
+    // The floor's peak memory comes from its start runs.
+    whole = visitRows(programs, starts.floorPeakKb) && whole;
+    whole = traceRows(programs) && whole;
+    return whole ? 0 : 1;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "door_bench: %s\n", e.what());
+    return 1;
+  }
+}

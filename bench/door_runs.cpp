@@ -1,0 +1,221 @@
+#include "door_runs.h"
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <thread>
+
+namespace vexlot::bench {
+
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+constexpr auto kIdleSpell = 10s;
+
+constexpr std::string_view kAnyKey = "<Any Key>";
+// The door waits for a bet: the bankroll shown in yellow at row 20, column
+// 25, then the cursor put at the bet's field, row 17, column 25.  (The
+// caller's bytes of a visit are pinned by a test, so these stay.)
+const Marker kBetPrompt = {"\x1b[20;25f\x1b[1;33;40m", "\x1b[17;25f\x1b[0;30;40m\x1b[0m"};
+// On the sysop's screen the door draws only when it is about to wait, so the
+// machine's starting bankroll there means the door waits for a bet.
+const Marker kLocalBetPrompt = {"500000"};
+
+// From the start to the machine: the intro's key, the last jackpot's key,
+// and P at the standings.
+std::vector<Answer> toTheMachine() {
+  return {{{kAnyKey}, " "}, {{kAnyKey}, " "}, {{"uit"}, "P"}};
+}
+
+// Start, P, 20 spins of $1,000, Q, the scoreboard's key, the exit.
+std::vector<Answer> visitScript() {
+  std::vector<Answer> answers = toTheMachine();
+  for (int spin = 0; spin < 20; ++spin) answers.push_back({kBetPrompt, "1000\r"});
+  answers.push_back({kBetPrompt, "Q\r"});
+  answers.push_back({{"<More>"}, " "});
+  return answers;
+}
+
+std::string readFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// What the program sent goes to a file beside the bench, to be read with
+// `cat -v`: a prompt that does not come is found there.
+void explain(const char* what, const BoardCaller& caller, const Board& board) {
+  const fs::path sent = fs::path(VEXLOT_BINARY_DIR) / "door_bench.failed.caller";
+  std::ofstream(sent, std::ios::binary) << caller.stream();
+  std::fprintf(stderr, "  %s; what it sent is in %s\n", what, sent.c_str());
+  const std::string err = readFile(board.errFile());
+  if (!err.empty()) std::fprintf(stderr, "  its standard error: %s\n", err.c_str());
+}
+
+double millis(Steady::duration d) {
+  return std::chrono::duration<double, std::milli>(d).count();
+}
+
+// The door as the board starts it for a caller.
+std::vector<std::string> onTheBoard(const Programs& p) {
+  return {p.vexlot, "node1.cfg", "/FD"};
+}
+
+// The scripted visit of the program `argv` (the door, or strace running it)
+// played to the door's exit.
+std::optional<Visit> playedVisit(const std::vector<std::string>& argv, const Board& board) {
+  PtyProgram program(argv, board.game(), board.errFile());
+  BoardCaller caller(program);
+  if (!caller.play(visitScript()) || !caller.readToEnd(20s)) {
+    explain("the visit did not go to its end", caller, board);
+    return std::nullopt;
+  }
+  const auto end = program.finish(Steady::now() + 5s);
+  if (!end || end->status != 0) {
+    std::fprintf(stderr, "  the visit did not end well (%d)\n", end ? end->status : -1);
+    return std::nullopt;
+  }
+  return Visit{end->usage.ru_maxrss, caller.stream().size(),
+               millis(Steady::now() - program.execAt()) / 1000};
+}
+
+std::optional<CallCounts> countsIn(const fs::path& summary) {
+  const auto counts = parseStraceSummary(readFile(summary));
+  if (!counts) std::fprintf(stderr, "  strace wrote no summary in %s\n", summary.c_str());
+  return counts;
+}
+
+}  // namespace
+
+WaitingProgram::WaitingProgram(const std::vector<std::string>& argv, bool inGameFolder,
+                               std::string erased)
+    : program_(argv, inGameFolder ? board_.game() : board_.root(), board_.errFile()),
+      caller_(program_),
+      erased_(std::move(erased)) {}
+
+std::unique_ptr<WaitingProgram> WaitingProgram::door(const Programs& p, Seat seat) {
+  const bool local = seat == Seat::kLocal;
+  // The door's erase: back, a blank over the letter, back again.
+  std::unique_ptr<WaitingProgram> w(new WaitingProgram(
+      local ? std::vector<std::string>{p.vexlot, "LOCAL"} : onTheBoard(p), true, "\b \b"));
+  if (!w->caller_.play(toTheMachine()) ||
+      !w->caller_.waitFor(local ? kLocalBetPrompt : kBetPrompt)) {
+    explain("the door did not come to the bet prompt", w->caller_, w->board_);
+    return nullptr;
+  }
+  return w;
+}
+
+std::unique_ptr<WaitingProgram> WaitingProgram::floor(const Programs& p) {
+  std::unique_ptr<WaitingProgram> w(new WaitingProgram({p.rawEcho}, false, "\b"));
+  for (const auto end = Steady::now() + 5s; !w->program_.inRawMode();) {
+    if (Steady::now() >= end) {
+      std::fprintf(stderr, "  the echo program did not take its terminal\n");
+      return nullptr;
+    }
+    std::this_thread::sleep_for(1ms);
+  }
+  return w;
+}
+
+std::optional<double> WaitingProgram::echoMicros(bool letter) {
+  const auto sent = Steady::now();
+  caller_.type(letter ? "x" : "\b");
+  if (!caller_.waitFor({letter ? std::string_view("x") : erased_}, 5s)) {
+    explain("an echo did not come", caller_, board_);
+    return std::nullopt;
+  }
+  return 1000 * millis(caller_.metAt() - sent);
+}
+
+std::optional<ProcessUsage> WaitingProgram::usage() const {
+  if (!program_.running()) {
+    std::fprintf(stderr, "  a program ended while it should have waited\n");
+    return std::nullopt;
+  }
+  const auto usage = usageOf(program_.pid());
+  if (!usage) std::fprintf(stderr, "  no CPU time or context switches in /proc\n");
+  return usage;
+}
+
+void WaitingProgram::drain() {
+  while (!program_.read(0ms).empty()) {
+  }
+}
+
+std::vector<std::optional<Idle>> idleSideBySide(const std::vector<WaitingProgram*>& programs) {
+  // A moment for the last of the prompts' work first.  Nothing is read
+  // during the spell, so that the bench wakes nobody; what comes (the sysop's
+  // status lines) is far less than a terminal holds.
+  std::this_thread::sleep_for(300ms);
+  std::vector<std::optional<ProcessUsage>> before;
+  for (WaitingProgram* w : programs) before.push_back(w ? w->usage() : std::nullopt);
+  const auto from = Steady::now();
+  std::this_thread::sleep_for(kIdleSpell);
+  const double seconds = std::chrono::duration<double>(Steady::now() - from).count();
+  std::vector<std::optional<Idle>> idle;
+  for (size_t i = 0; i < programs.size(); ++i) {
+    const auto after = programs[i] ? programs[i]->usage() : std::nullopt;
+    if (programs[i]) programs[i]->drain();
+    if (!before[i] || !after) {
+      idle.emplace_back();
+      continue;
+    }
+    idle.push_back(Idle{100 * (after->cpuSeconds - before[i]->cpuSeconds) / seconds,
+                        static_cast<double>(after->sleeps - before[i]->sleeps) / seconds});
+  }
+  return idle;
+}
+
+std::optional<Start> doorStart(const Programs& p) {
+  Board board;
+  PtyProgram door(onTheBoard(p), board.game(), board.errFile());
+  BoardCaller caller(door);
+  if (!caller.waitFor({kAnyKey})) {
+    explain("the intro screen did not come", caller, board);
+    return std::nullopt;
+  }
+  return Start{millis(*caller.firstByteAt() - door.execAt()),
+               millis(caller.metAt() - door.execAt()), 0};
+}
+
+std::optional<Start> floorStart(const Programs& p) {
+  Board board;
+  PtyProgram program({p.oneByte}, board.root(), board.errFile());
+  BoardCaller caller(program);
+  if (!caller.waitFor({"*"})) {
+    explain("the one-byte program's byte did not come", caller, board);
+    return std::nullopt;
+  }
+  const double ms = millis(*caller.firstByteAt() - program.execAt());
+  const auto end = program.finish(Steady::now() + 5s);
+  if (!end) return std::nullopt;
+  return Start{ms, ms, end->usage.ru_maxrss};
+}
+
+std::optional<Visit> scriptedVisit(const Programs& p) {
+  Board board;
+  return playedVisit(onTheBoard(p), board);
+}
+
+std::optional<CallCounts> tracedVisit(const Programs& p) {
+  Board board;
+  const fs::path summary = board.root() / "strace.txt";
+  std::vector<std::string> argv = {p.strace, "-f", "-c", "-o", summary.string(), "--"};
+  for (const std::string& arg : onTheBoard(p)) argv.push_back(arg);
+  if (!playedVisit(argv, board)) return std::nullopt;
+  return countsIn(summary);
+}
+
+std::optional<CallCounts> tracedFloor(const Programs& p) {
+  Board board;
+  const fs::path summary = board.root() / "strace.txt";
+  PtyProgram traced({p.strace, "-f", "-c", "-o", summary.string(), "--", p.oneByte}, board.root(),
+                    board.errFile());
+  BoardCaller caller(traced);
+  if (!caller.readToEnd(5s) || !traced.finish(Steady::now() + 5s)) return std::nullopt;
+  return countsIn(summary);
+}
+
+}  // namespace vexlot::bench

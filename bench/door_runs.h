@@ -1,0 +1,86 @@
+// The runs the bench times: the door and its floors on the same
+// pseudo-terminal set-up, each in a board's folders of its own.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "board.h"
+#include "board_caller.h"
+#include "process_usage.h"
+#include "pty_program.h"
+#include "strace_summary.h"
+
+namespace vexlot::bench {
+
+// The built programs: the door and the floors (bench/floors/).
+struct Programs {
+  std::string vexlot, rawEcho, oneByte;
+  std::string strace;  // empty when strace is not installed
+};
+
+// How a program does while it waits for a key.
+struct Idle {
+  double cpuPercent = 0;  // of one core
+  double wakeupsPerSecond = 0;
+};
+
+enum class Seat { kBoard, kLocal };
+
+// A program waiting for a key on a pseudo-terminal of its own, with the
+// bench as its caller: the door at the bet prompt, or the raw-mode echo
+// program.
+class WaitingProgram {
+ public:
+  // Nothing when it does not come to wait (said on standard error).
+  static std::unique_ptr<WaitingProgram> door(const Programs& p, Seat seat);
+  static std::unique_ptr<WaitingProgram> floor(const Programs& p);
+
+  // A letter, or a backspace that takes it back, timed in microseconds from
+  // its write to the last byte of its echo; nothing when no echo comes.
+  std::optional<double> echoMicros(bool letter);
+  // What it has used so far.
+  std::optional<ProcessUsage> usage() const;
+  // Reads (and drops) what it has sent meanwhile.
+  void drain();
+
+ private:
+  WaitingProgram(const std::vector<std::string>& argv, bool inGameFolder, std::string erased);
+
+  Board board_;
+  PtyProgram program_;
+  BoardCaller caller_;
+  std::string erased_;  // what a backspace shows
+};
+
+// The programs left alone side by side for 10 s, each idle figure in the
+// order given; nothing for a null one or one whose figures are not found.
+std::vector<std::optional<Idle>> idleSideBySide(const std::vector<WaitingProgram*>& programs);
+
+// How fast a program shows its first byte and (for the door) its first
+// screen, in milliseconds from its execve; for the one-byte program, its
+// peak memory too (the door's comes from a whole visit).
+struct Start {
+  double firstByteMs = 0;
+  double firstScreenMs = 0;
+  long peakKb = 0;
+};
+
+// One scripted visit that ended well: the peak memory, the bytes the caller
+// got and the time it took.
+struct Visit {
+  long peakKb = 0;
+  size_t callerBytes = 0;
+  double seconds = 0;
+};
+
+// Every run says what went wrong on standard error and gives nothing.
+std::optional<Start> doorStart(const Programs& p);
+std::optional<Start> floorStart(const Programs& p);
+std::optional<Visit> scriptedVisit(const Programs& p);
+std::optional<CallCounts> tracedVisit(const Programs& p);
+std::optional<CallCounts> tracedFloor(const Programs& p);
+
+}  // namespace vexlot::bench

@@ -1,0 +1,149 @@
+#include "pty_program.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/mman.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <system_error>
+
+namespace vexlot::bench {
+
+namespace {
+
+[[noreturn]] void fail(const char* what) {
+  throw std::system_error(errno, std::generic_category(), what);
+}
+
+int statusOf(int status) {
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+}  // namespace
+
+PtyProgram::PtyProgram(const std::vector<std::string>& argv, const std::filesystem::path& cwd,
+                       const std::filesystem::path& errFile) {
+  winsize size{};
+  size.ws_row = 25;
+  size.ws_col = 80;
+  int terminal = -1;
+  if (::openpty(&controller_, &terminal, nullptr, nullptr, &size) != 0) fail("openpty");
+  ::fcntl(controller_, F_SETFD, FD_CLOEXEC);
+  void* shared =
+      ::mmap(nullptr, sizeof(int64_t), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+  if (shared == MAP_FAILED) fail("mmap");
+  execNanos_ = static_cast<int64_t*>(shared);
+
+  // A board's door gets little of its environment.  Everything the child
+  // needs is made before the fork, so that the time from fork to exec is as
+  // short for the door as for the floors.
+  std::vector<std::string> env = {"PATH=/usr/bin:/bin"};
+  if (const char* tz = std::getenv("TZ")) env.push_back(std::string("TZ=") + tz);
+  std::vector<char*> args, envp;
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  for (std::string& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  const std::string dir = cwd.string(), err = errFile.string();
+
+  pid_ = ::fork();
+  if (pid_ < 0) fail("fork");
+  if (pid_ == 0) {
+    if (::chdir(dir.c_str()) != 0) std::_Exit(126);
+    ::setsid();
+    ::ioctl(terminal, TIOCSCTTY, 0);
+    const int errFd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ::dup2(terminal, 0);
+    ::dup2(terminal, 1);
+    ::dup2(errFd, 2);
+    ::close_range(3, ~0U, 0);
+    *execNanos_ = std::chrono::nanoseconds(Steady::now().time_since_epoch()).count();
+    ::execve(args[0], args.data(), envp.data());
+    std::_Exit(127);
+  }
+  ::close(terminal);
+}
+
+PtyProgram::~PtyProgram() {
+  if (pid_ > 0) kill();
+  if (controller_ >= 0) ::close(controller_);
+  ::munmap(execNanos_, sizeof(int64_t));
+}
+
+Steady::time_point PtyProgram::execAt() const {
+  return Steady::time_point(std::chrono::nanoseconds(*execNanos_));
+}
+
+std::string PtyProgram::read(std::chrono::milliseconds patience) {
+  if (hungUp_) return {};
+  pollfd p{.fd = controller_, .events = POLLIN, .revents = 0};
+  int ready;
+  while ((ready = ::poll(&p, 1, static_cast<int>(patience.count()))) < 0 && errno == EINTR) {
+  }
+  if (ready <= 0) return {};
+  char buf[65536];
+  const ssize_t n = ::read(controller_, buf, sizeof buf);
+  // EIO: every descriptor of the program's end is closed.
+  if (n <= 0) {
+    hungUp_ = true;
+    return {};
+  }
+  return std::string(buf, static_cast<size_t>(n));
+}
+
+bool PtyProgram::running() const {
+  siginfo_t info{};
+  return pid_ > 0 &&
+         ::waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+         info.si_pid == 0;
+}
+
+bool PtyProgram::inRawMode() const {
+  // The modes read on this end are those of the program's end.
+  termios modes{};
+  return ::tcgetattr(controller_, &modes) == 0 && (modes.c_lflag & ICANON) == 0;
+}
+
+void PtyProgram::type(std::string_view keys) {
+  while (!keys.empty()) {
+    const ssize_t n = ::write(controller_, keys.data(), keys.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    keys.remove_prefix(static_cast<size_t>(n));
+  }
+}
+
+std::optional<Ending> PtyProgram::finish(Steady::time_point deadline) {
+  for (;;) {
+    Ending end;
+    int status = 0;
+    if (::wait4(pid_, &status, WNOHANG, &end.usage) == pid_) {
+      pid_ = -1;
+      end.status = statusOf(status);
+      return end;
+    }
+    if (Steady::now() >= deadline) return std::nullopt;
+    // What it still says is read, or it could block on a full terminal.
+    if (read(std::chrono::milliseconds(10)).empty() && hungUp_) ::poll(nullptr, 0, 10);
+  }
+}
+
+Ending PtyProgram::kill() {
+  Ending end;
+  ::kill(pid_, SIGKILL);
+  int status = 0;
+  while (::wait4(pid_, &status, 0, &end.usage) < 0 && errno == EINTR) {
+  }
+  pid_ = -1;
+  end.status = statusOf(status);
+  return end;
+}
+
+}  // namespace vexlot::bench

@@ -1,0 +1,68 @@
+// A program started the way a board starts a door: a session of its own
+// whose controlling terminal, standard input and output are a fresh
+// pseudo-terminal of 25 rows and 80 columns; the bench holds the other end,
+// as the board's telnet server would.
+#pragma once
+
+#include <sys/resource.h>
+#include <sys/types.h>
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vexlot::bench {
+
+using Steady = std::chrono::steady_clock;
+
+// How a program ended: its exit status (128 + the signal that ended it) and
+// what it used.
+struct Ending {
+  int status = -1;
+  rusage usage{};
+};
+
+class PtyProgram {
+ public:
+  // `argv[0]` is the program's path; standard error goes to `errFile`.
+  PtyProgram(const std::vector<std::string>& argv, const std::filesystem::path& cwd,
+             const std::filesystem::path& errFile);
+  // A program still running is killed.
+  ~PtyProgram();
+  PtyProgram(const PtyProgram&) = delete;
+  PtyProgram& operator=(const PtyProgram&) = delete;
+
+  pid_t pid() const { return pid_; }
+  // Not yet ended (an ended program's figures in /proc stand still).
+  bool running() const;
+  // The moment the child called execve, on the bench's clock.
+  Steady::time_point execAt() const;
+
+  // What has come, waiting up to `patience` for the first byte: empty once
+  // the patience is out or the program has let go of the terminal.
+  std::string read(std::chrono::milliseconds patience);
+  void type(std::string_view keys);
+  // The program has let go of the terminal (it has ended, as a rule).
+  bool hungUp() const { return hungUp_; }
+  // The terminal is in raw mode: the program has taken it over.
+  bool inRawMode() const;
+
+  // Waits for the end, reading (and dropping) what still comes meanwhile;
+  // nothing if it is still running at `deadline`.
+  std::optional<Ending> finish(Steady::time_point deadline);
+  // Ends it now.
+  Ending kill();
+
+ private:
+  pid_t pid_ = -1;
+  int controller_ = -1;
+  bool hungUp_ = false;
+  // Shared with the child, which writes its execve time there.
+  int64_t* execNanos_ = nullptr;
+};
+
+}  // namespace vexlot::bench
