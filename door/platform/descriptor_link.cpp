@@ -38,8 +38,8 @@ struct DescriptorLink::Kept final : SignalRestorable {
   int outFd = -1;
   bool hasModes = false;  // `found` is to be put back on `inFd`
   termios found{};
-  int outFlags = 0;                          // the output's flags before a write
-  std::atomic<bool> outFlagsChanged{false};  // made non-blocking for a write
+  int outFlags = 0;                          // the output's flags as found
+  std::atomic<bool> outFlagsChanged{false};  // made non-blocking while open
 };
 
 static_assert(std::atomic<bool>::is_always_lock_free, "the signal handlers read these");
@@ -59,26 +59,36 @@ void DescriptorLink::attach(int inFd, int outFd, bool outNonBlocking, void (*mak
   k.hasModes = false;
   inFd_ = inFd;
   outFd_ = outFd;
-  outShared_ = !outNonBlocking;
   inIsTerminal_ = ::isatty(inFd) == 1;
-  if (makeRaw == nullptr || !inIsTerminal_ || ::tcgetattr(inFd, &k.found) != 0) return;
+  const bool takeModes = makeRaw != nullptr && inIsTerminal_ && ::tcgetattr(inFd, &k.found) == 0;
+  // The board's descriptor: a stuck line must make a write stop short
+  // instead of holding the door.  Its open file may be shared with the
+  // board, which gets it back as it was when the line closes.
+  const int flags = outNonBlocking ? -1 : ::fcntl(outFd, F_GETFL);
+  const bool takeFlags = flags != -1 && (flags & O_NONBLOCK) == 0;
+  if (!takeModes && !takeFlags) return;
 
-  termios raw = k.found;
-  makeRaw(raw);
-  // Reachable by the handlers before the modes change, so that a signal
+  // Reachable by the handlers before anything changes, so that a signal
   // from here on puts back what was found.  With the registry full the line
-  // still works; only a signal would leave its terminal raw.
-  k.hasModes = true;
+  // still works; only a signal would leave its terminal changed.
+  k.hasModes = takeModes;
+  k.outFlags = flags;
+  k.outFlagsChanged.store(takeFlags);
   registerSignalRestore(k);
   const SignalsBlocked blocked = SignalsBlocked::terminalOutputStop();
-  if (::tcsetattr(inFd, TCSANOW, &raw) != 0) {
-    k.hasModes = false;
-    unregisterSignalRestore(k);
+  if (takeFlags && ::fcntl(outFd, F_SETFL, flags | O_NONBLOCK) != 0) k.outFlagsChanged.store(false);
+  if (takeModes) {
+    termios raw = k.found;
+    makeRaw(raw);
+    if (::tcsetattr(inFd, TCSANOW, &raw) != 0) k.hasModes = false;
   }
+  if (!k.hasModes && !k.outFlagsChanged.load()) unregisterSignalRestore(k);
 }
 
 void DescriptorLink::detach() {
   if (!attached()) return;
+  // In the line's own modes: the board's would translate them.
+  flush();
   Kept& k = *kept_;
   {
     const SignalsBlocked blocked = SignalsBlocked::terminalOutputStop();
@@ -156,62 +166,67 @@ int DescriptorLink::pollFd() const {
   return attached() && !carrierLossNoticed() && !hangupSignalled() ? inFd_ : -1;
 }
 
-ssize_t DescriptorLink::writeOnce(std::string_view bytes) {
-  const int flags = outShared_ ? ::fcntl(outFd_, F_GETFL) : -1;
-  if (flags == -1 || (flags & O_NONBLOCK)) return ::write(outFd_, bytes.data(), bytes.size());
-  // The board's descriptor, and its open file, may be shared with other
-  // processes: it is non-blocking only while this write runs, so that a
-  // stuck line makes the write stop short instead of holding the door.
-  Kept& k = *kept_;
-  k.outFlags = flags;
-  k.outFlagsChanged.store(true);
-  if (::fcntl(outFd_, F_SETFL, flags | O_NONBLOCK) != 0) k.outFlagsChanged.store(false);
-  const ssize_t n = ::write(outFd_, bytes.data(), bytes.size());
-  const int writeErrno = errno;
-  if (k.outFlagsChanged.exchange(false)) ::fcntl(outFd_, F_SETFL, flags);
-  errno = writeErrno;
-  return n;
-}
-
 void DescriptorLink::COMSEND(std::string_view bytes) {
   if (!attached() || carrierGone()) return;
+  while (!bytes.empty()) {
+    const size_t n = std::min(bytes.size(), burst_.size() - held_);
+    std::copy_n(bytes.data(), n, burst_.data() + held_);
+    held_ += n;
+    bytes.remove_prefix(n);
+    if (held_ == burst_.size() && !flush()) return;
+  }
+}
+
+bool DescriptorLink::flush() {
+  if (held_ == 0) return true;
+  // Sent while the carrier was there: tried even if it has gone since, as a
+  // board that only shuts the node down (SIGTERM) still passes them on.
+  const bool sent = sendAll({burst_.data(), held_});
+  held_ = 0;
+  return sent && !carrierGone();
+}
+
+bool DescriptorLink::sendAll(std::string_view bytes) {
   using Steady = std::chrono::steady_clock;
   // The limit counts from the last byte the line took, so a slow line that
   // takes a long text bit by bit is not a stuck one.
   Steady::time_point giveUpAt = Steady::now() + stallLimit_;
   while (!bytes.empty()) {
-    const ssize_t n = writeOnce(bytes);
+    const ssize_t n = ::write(outFd_, bytes.data(), bytes.size());
     if (n > 0) {
       bytes.remove_prefix(static_cast<size_t>(n));
       giveUpAt = Steady::now() + stallLimit_;
       continue;
     }
     if (n < 0 && errno == EINTR) {
-      if (carrierGone()) return;
+      if (carrierGone()) return false;
       continue;
     }
     if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
       noticeCarrierLoss();  // EPIPE, EIO: the other end has gone
-      return;
+      return false;
     }
-    // The line takes nothing for now: wait for room, up to the limit.
+    // The line takes nothing for now: wait for room, up to the limit, but
+    // not on a line already gone.
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(giveUpAt - Steady::now());
     if (left.count() <= 0) {
       noticeCarrierLoss();
-      return;
+      return false;
     }
+    if (carrierGone()) return false;
     pollfd p{.fd = outFd_, .events = POLLOUT, .revents = 0};
     const int ready = ::poll(&p, 1, static_cast<int>(std::min<int64_t>(left.count(), INT_MAX)));
     if (ready < 0 && errno != EINTR) {
       noticeCarrierLoss();
-      return;
+      return false;
     }
     if (ready > 0 && !(p.revents & POLLOUT)) {
       noticeCarrierLoss();  // POLLHUP, POLLERR: no room will ever come
-      return;
+      return false;
     }
-    if (carrierGone()) return;
+    if (carrierGone()) return false;
   }
+  return true;
 }
 
 }  // namespace quorel

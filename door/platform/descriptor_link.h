@@ -4,6 +4,10 @@
 //
 //  - Reads never wait: a look with poll() and a zero time-out, then one
 //    read() of what is there into a small buffer.
+//  - Sends are collected into bursts: COMSEND holds the bytes, and they go
+//    out in one write when the door flushes before it waits, when the
+//    buffer is full, and when the line is closed.  The output is made
+//    non-blocking once, when the line opens, and put back when it closes.
 //  - Sends always finish or give up: a partial write goes on from where it
 //    stopped, and a line that takes nothing for the stall limit (30 s) is a
 //    lost carrier rather than a door hung in write() for ever.
@@ -11,10 +15,12 @@
 //    hang-up on the input (EIO, POLLHUP, POLLERR), a failed write (EPIPE,
 //    EIO), a modem's DCD going down, and SIGHUP or SIGTERM once
 //    installHangupSignals() has made those a hang-up.  Bytes that came in
-//    before the end are read first.
-//  - A terminal's modes are changed only while the line is open and are put
-//    back exactly as found: on close, in the destructor, and before the
-//    process ends on a signal (see signal_restore.h).
+//    before the end are read first; bytes sent before it are still tried,
+//    but a line known to be gone is never waited on.
+//  - A terminal's modes and the output's flags are changed only while the
+//    line is open and are put back exactly as found: on close, in the
+//    destructor, and before the process ends on a signal (see
+//    signal_restore.h).  Held bytes go out before, in the line's own modes.
 #pragma once
 
 #include <array>
@@ -23,8 +29,6 @@
 #include <cstdint>
 #include <memory>
 #include <string_view>
-
-#include <sys/types.h>
 
 #include "door/platform/link.h"
 
@@ -37,6 +41,9 @@ class DescriptorLink : public Link {
   // How long a send waits for a line that takes nothing before it counts
   // the carrier as lost.
   static constexpr std::chrono::milliseconds kDefaultStallLimit{30000};
+  // The most COMSEND holds before it writes: a few screenfuls of text, and
+  // no more than a pseudo-terminal takes in one write.
+  static constexpr size_t kBurstSize = 4096;
 
   ~DescriptorLink() override;
   DescriptorLink(const DescriptorLink&) = delete;
@@ -50,19 +57,21 @@ class DescriptorLink : public Link {
   // after the next open.
   bool COMNOCARR() override;
   void COMSEND(std::string_view bytes) override;
+  bool flush() override;
   int pollFd() const override;
 
  protected:
   explicit DescriptorLink(std::chrono::milliseconds stallLimit);
 
   // Starts using the descriptors.  `outNonBlocking`: `outFd` is the door's
-  // own and already non-blocking; otherwise it is shared with the board and
-  // made non-blocking only for the length of each write.  When `makeRaw` is
-  // given and `inFd` is a terminal, its modes are changed by `makeRaw` and
-  // the ones found are kept to be put back.
+  // own and already non-blocking; otherwise it is the board's, made
+  // non-blocking until detach() and its flags kept to be put back.  When
+  // `makeRaw` is given and `inFd` is a terminal, its modes are changed by
+  // `makeRaw` and the ones found are kept to be put back.
   void attach(int inFd, int outFd, bool outNonBlocking, void (*makeRaw)(termios&));
-  // Stops using the descriptors, which stay open: the terminal's modes and
-  // the signal handlers go back as they were.
+  // Sends what is held, then stops using the descriptors, which stay open:
+  // the terminal's modes, the output's flags and the signal handlers go
+  // back as they were.
   void detach();
   bool attached() const { return inFd_ >= 0; }
 
@@ -76,17 +85,20 @@ class DescriptorLink : public Link {
   bool carrierGone();
   // Reads what has arrived when the buffer is empty, never waiting.
   void fill();
-  ssize_t writeOnce(std::string_view bytes);
+  // Writes all of `bytes` under the stall limit; false once the carrier is
+  // lost.
+  bool sendAll(std::string_view bytes);
 
   std::chrono::milliseconds stallLimit_;
   std::unique_ptr<Kept> kept_;
   int inFd_ = -1;
   int outFd_ = -1;
   bool inIsTerminal_ = false;
-  bool outShared_ = false;
   std::array<uint8_t, 4096> buffer_{};
   size_t begin_ = 0;
   size_t end_ = 0;
+  std::array<char, kBurstSize> burst_{};  // what COMSEND holds
+  size_t held_ = 0;
 };
 
 }  // namespace quorel

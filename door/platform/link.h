@@ -33,8 +33,15 @@ class Link {
   virtual bool COMNOCARR() = 0;
   // Drops (false) or raises (true) the modem's DTR line.
   virtual void COMDTR(bool up) = 0;
-  // Hands the bytes to the line in one piece.
+  // Hands the bytes to the line, after those of the sends before.  A line
+  // may hold them to send a burst at once: they are on their way once
+  // flush() has been called, or when the line is closed.
   virtual void COMSEND(std::string_view bytes) = 0;
+  // Sends what COMSEND holds; the door calls it before it waits, so that
+  // nothing it wrote is held back while the caller watches.  False when the
+  // sending found the carrier lost: the wait that follows must not sleep
+  // through it.  A line that sends every piece at once holds nothing.
+  virtual bool flush() { return true; }
 
   // The descriptor to wait on for input, or -1.
   virtual int pollFd() const { return -1; }

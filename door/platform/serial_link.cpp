@@ -93,6 +93,7 @@ void SerialLink::COMCLOSE() {
 
 void SerialLink::COMDTR(bool up) {
   if (fd_ < 0) return;
+  flush();
   int dtr = TIOCM_DTR;
   ::ioctl(fd_, up ? TIOCMBIS : TIOCMBIC, &dtr);
 }

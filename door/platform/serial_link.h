@@ -34,7 +34,8 @@ class SerialLink final : public DescriptorLink {
   int16_t COMOPEN() override;
   // Puts the device's modes back and closes it.
   void COMCLOSE() override;
-  // Raises or drops DTR; nothing on a device without modem lines.
+  // Raises or drops DTR; nothing on a device without modem lines.  What was
+  // sent goes out first: a drop hangs the caller up.
   void COMDTR(bool up) override;
 
   const std::string& device() const { return device_; }

@@ -10,9 +10,9 @@
 // bit stripped), and it goes back as it was found on every way out (see
 // DescriptorLink).  A pipe or a socket is used as it is.
 //
-// The descriptors are the board's: they are never closed, and never left
-// non-blocking.  A pseudo-terminal has no modem lines, so DTR is not there
-// to drop.
+// The descriptors are the board's: they are never closed, and the output is
+// non-blocking only while the line is open.  A pseudo-terminal has no modem
+// lines, so DTR is not there to drop.
 #pragma once
 
 #include <unistd.h>

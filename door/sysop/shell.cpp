@@ -17,7 +17,9 @@ void Door::sysopShell() {
   NEWLINE(1);
   screen_.setWindow(1, 25);
   screen_.clearAll();
-  // The last frame before the terminal is lent: the shell starts on a blank screen.
+  // The last frame before the terminal is lent: the shell starts on a blank
+  // screen, and the caller reads why the door went quiet.
+  link_->flush();
   presentLocal();
   shell_->run();
   screen_.clearAll();

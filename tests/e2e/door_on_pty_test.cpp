@@ -72,6 +72,8 @@ TEST(DoorOnPty, EchoesWithoutTheTerminalsOwnEcho) {
   ASSERT_EQ(write(p.master, "x\r", 2), 2);
   p.door.GETINPUT({.timeout = 5, .echoFg = 10, .echo = 1});
   EXPECT_EQ(p.door.inputLine, "x");
+  // The line end is still held: the door's next wait would send it.
+  p.link.flush();
   std::string got;
   char buf[256];
   while (got.find("\r\n") == std::string::npos) {

@@ -4,18 +4,12 @@
 // plain pipes, as a board or a script may give them.  The test plays the
 // caller's end: the pseudo-terminal's master, or the other ends of the
 // pipes.  Nothing here needs a terminal attached to the test runner.
-#include <errno.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <signal.h>
-#include <stdlib.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -30,6 +24,7 @@
 #include "door/platform/serial_link.h"
 #include "door/platform/stdio_link.h"
 #include "door/platform/sysop_terminal.h"
+#include "support/line_ends.h"
 
 namespace quorel {
 namespace {
@@ -37,145 +32,17 @@ namespace {
 using namespace std::chrono_literals;
 using Steady = std::chrono::steady_clock;
 
-// How long a test waits for bytes that should come at once.
-constexpr auto kPatience = 2s;
-
-enum class Kind { kFossilPty, kUartPty, kFossilPipes };
-
-const char* kindName(Kind kind) {
-  switch (kind) {
-    case Kind::kFossilPty:
-      return "FOSSIL mode on a pseudo-terminal";
-    case Kind::kUartPty:
-      return "UART mode on a pseudo-terminal as COM2";
-    case Kind::kFossilPipes:
-      return "FOSSIL mode on pipes";
-  }
-  return "?";
-}
-
-constexpr Kind kAllKinds[] = {Kind::kFossilPty, Kind::kUartPty, Kind::kFossilPipes};
-constexpr Kind kTerminalKinds[] = {Kind::kFossilPty, Kind::kUartPty};
-
-void closeFd(int& fd) {
-  if (fd >= 0) ::close(fd);
-  fd = -1;
-}
-
-int milliseconds(Steady::duration d) {
-  return static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(d).count());
-}
-
-// Waits until `fd` has something to read, at most until `until`.
-bool readable(int fd, Steady::time_point until) {
-  pollfd p{.fd = fd, .events = POLLIN, .revents = 0};
-  const auto left = until - Steady::now();
-  return left > 0s && ::poll(&p, 1, milliseconds(left)) > 0;
-}
-
-// A caller's line under test, and the caller's end of it.
-class Line {
- public:
-  explicit Line(Kind kind,
-                std::chrono::milliseconds stallLimit = DescriptorLink::kDefaultStallLimit)
-      : kind_(kind) {
-    if (kind == Kind::kFossilPipes) {
-      int in[2], out[2];
-      if (::pipe(in) != 0 || ::pipe(out) != 0) ADD_FAILURE() << "pipe: " << std::strerror(errno);
-      doorIn_ = in[0];
-      callerOut_ = in[1];
-      callerIn_ = out[0];
-      doorOut_ = out[1];
-      link_ = std::make_unique<StdioLink>(doorIn_, doorOut_, stallLimit);
-      return;
-    }
-    master_ = ::posix_openpt(O_RDWR | O_NOCTTY);
-    if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0) {
-      ADD_FAILURE() << "no pseudo-terminal: " << std::strerror(errno);
-      return;
-    }
-    slavePath_ = ::ptsname(master_);
-    slave_ = ::open(slavePath_.c_str(), O_RDWR | O_NOCTTY);
-    callerIn_ = callerOut_ = master_;
-    if (kind == Kind::kFossilPty) {
-      // The board's pseudo-terminal as the door's standard input and output.
-      doorIn_ = ::dup(slave_);
-      doorOut_ = ::dup(slave_);
-      link_ = std::make_unique<StdioLink>(doorIn_, doorOut_, stallLimit);
-    } else {
-      const std::string path = slavePath_;
-      link_ = std::make_unique<SerialLink>(
-          2,
-          [path](const char* name) -> const char* {
-            return std::string_view(name) == "COM2" ? path.c_str() : nullptr;
-          },
-          stallLimit);
-    }
-  }
-  ~Line() {
-    link_.reset();
-    for (int* fd : {&doorIn_, &doorOut_, &slave_, &callerOut_, &callerIn_}) closeFd(*fd);
-    master_ = -1;
-  }
-  Line(const Line&) = delete;
-  Line& operator=(const Line&) = delete;
-
-  Link& link() { return *link_; }
-  // Destroys the door's line; the caller's end and the test's descriptors stay.
-  void dropLink() { link_.reset(); }
-  // The terminal whose modes the line changes; -1 on pipes.
-  int terminal() const { return slave_; }
-  // The board's descriptor that the door writes to in FOSSIL mode; -1 in UART mode.
-  int boardOutput() const { return doorOut_; }
-
-  void callerTypes(std::string_view bytes) {
-    ASSERT_EQ(::write(callerOut_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-  }
-  // What reaches the caller: `n` bytes, or what came within the patience.
-  std::string callerSees(size_t n) {
-    std::string seen;
-    const auto until = Steady::now() + kPatience;
-    char chunk[512];
-    while (seen.size() < n && readable(callerIn_, until)) {
-      const ssize_t got = ::read(callerIn_, chunk, std::min(sizeof chunk, n - seen.size()));
-      if (got <= 0) break;
-      seen.append(chunk, static_cast<size_t>(got));
-    }
-    return seen;
-  }
-  bool callerHasMore() { return readable(callerIn_, Steady::now()); }
-  // What the door reads: `n` bytes, or what came within the patience.
-  std::string doorReceives(size_t n) {
-    std::string got;
-    const auto until = Steady::now() + kPatience;
-    while (got.size() < n) {
-      while (got.size() < n && link().COMREADY()) got += static_cast<char>(link().COMREAD());
-      if (got.size() >= n || !readable(link().pollFd(), until)) break;
-    }
-    return got;
-  }
-  // The caller's side goes away: the master is closed, or both pipes.
-  void hangUp() {
-    if (kind_ == Kind::kFossilPipes) {
-      closeFd(callerOut_);
-      closeFd(callerIn_);
-    } else {
-      closeFd(master_);
-      callerIn_ = callerOut_ = -1;
-    }
-  }
-  // The caller stops reading, for good: only the door's output pipe closes.
-  void callerClosesOutput() { closeFd(callerIn_); }
-
- private:
-  Kind kind_;
-  int master_ = -1;
-  int slave_ = -1;
-  std::string slavePath_;
-  int doorIn_ = -1, doorOut_ = -1;
-  int callerIn_ = -1, callerOut_ = -1;
-  std::unique_ptr<Link> link_;
-};
+// The caller's line, and the caller's end of it.
+using Line = testing::LineEnds;
+using testing::endedBySignal;
+using testing::kAllKinds;
+using testing::Kind;
+using testing::kindName;
+using testing::kPatience;
+using testing::kTerminalKinds;
+using testing::noCoreDumps;
+using testing::readable;
+using testing::require;
 
 std::string everyByte() {
   std::string all;
@@ -214,6 +81,7 @@ TEST(LinkPty, EveryByteGoesBothWaysUnchanged) {
         << "no CR/LF translation, no stripped 8th bit, no signal or editing keys";
 
     line.link().COMSEND(everyByte());
+    EXPECT_TRUE(line.link().flush());
     EXPECT_EQ(line.callerSees(256), everyByte()) << "no LF to CR LF, no echo of the caller's keys";
     EXPECT_FALSE(line.callerHasMore());
     EXPECT_FALSE(line.link().COMNOCARR());
@@ -380,6 +248,7 @@ TEST(LinkPty, ALineThatTakesNothingIsALostCarrierAfterTheStallLimit) {
     line.link().COMSEND(std::string(1 << 20, 'x'));
     EXPECT_LT(Steady::now() - started, 5s);
     EXPECT_TRUE(line.link().COMNOCARR());
+    line.link().COMCLOSE();
     if (line.boardOutput() >= 0) {
       EXPECT_EQ(::fcntl(line.boardOutput(), F_GETFL) & O_NONBLOCK, 0)
           << "the board's descriptor is left as it was found";
@@ -477,14 +346,6 @@ TEST(SerialLink, APortThatCannotBeUsedIsAClearErrorAtOnce) {
 // death tests), so that the handlers it installs and the signals it raises
 // stay there, while the pseudo-terminal it changes is the test's own.
 
-// In a child: a failed check ends it with its reason.
-void require(bool ok, const char* what) {
-  if (ok) return;
-  std::fprintf(stderr, "failed: %s\n", what);
-  std::fflush(stderr);
-  ::_exit(1);
-}
-
 TEST(HangupSignalsDeathTest, SighupAndSigtermAreALostCarrierAndTheDoorGoesOn) {
   for (const int sig : {SIGHUP, SIGTERM}) {
     for (const Kind kind : kTerminalKinds) {
@@ -521,21 +382,11 @@ TEST(HangupSignalsDeathTest, ABrokenPipeIsALostCarrierAndSigpipeDoesNotEndTheDoo
         line.link().COMOPEN();
         line.callerClosesOutput();
         line.link().COMSEND("anyone there?");
+        require(!line.link().flush(), "the flush finds the carrier gone");
         require(line.link().COMNOCARR(), "COMNOCARR after EPIPE");
         ::_exit(0);
       },
       ::testing::ExitedWithCode(0), "");
-}
-
-// A child that ends on SIGSEGV or SIGABRT leaves no core file behind.
-void noCoreDumps() {
-  const rlimit none{.rlim_cur = 0, .rlim_max = 0};
-  ::setrlimit(RLIMIT_CORE, &none);
-}
-
-// Ended by its signal, or by a sanitizer's report of it.
-bool endedBySignal(int status) {
-  return WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) != 0);
 }
 
 TEST(LinkPtyDeathTest, ASignalThatEndsTheDoorGivesTheBoardsModesBackFirst) {

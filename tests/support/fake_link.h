@@ -1,12 +1,17 @@
 // A caller's line for tests: keeps every byte the door sends and hands out
-// the bytes a test has given it, as if the caller had typed them.
+// the bytes a test has given it, as if the caller had typed them.  It also
+// keeps what a real line would still hold, sent since the door last flushed,
+// and on a clock how long that was held.
 #pragma once
 
+#include <algorithm>
+#include <chrono>
 #include <deque>
 #include <functional>
 #include <string>
 #include <utility>
 
+#include "door/platform/clock.h"
 #include "door/platform/link.h"
 
 namespace quorel {
@@ -20,6 +25,7 @@ class FakeLink final : public Link {
   }
   void COMCLOSE() override {
     ++closes_;
+    sendHeld();  // as a real line does on its way out
     open_ = false;
   }
   void COMPURGE() override {
@@ -38,8 +44,11 @@ class FakeLink final : public Link {
   void COMSEND(std::string_view bytes) override {
     sent_.append(bytes);
     ++sends_;
+    if (held_.empty() && holdClock_ != nullptr) heldSince_ = holdClock_->now();
+    held_.append(bytes);
     if (onSend) onSend(bytes);
   }
+  bool flush() override { return sendHeld(); }
 
   // What the caller "types".
   void receive(std::string_view bytes) {
@@ -47,6 +56,9 @@ class FakeLink final : public Link {
   }
   // The caller hangs up.
   void dropCarrier() { noticeCarrierLoss(); }
+  // The caller hangs up while bytes are on their way: the next flush that
+  // has some to send finds the carrier gone.
+  void dropCarrierWhileSending() { dropAtFlush_ = true; }
 
   const std::string& sent() const { return sent_; }
   // How many separate sends made up sent(); output goes in one piece per call.
@@ -61,6 +73,20 @@ class FakeLink final : public Link {
   int purges() const { return purges_; }
   const std::string& dtrChanges() const { return dtrChanges_; }
 
+  // What was sent since the door last flushed or closed the line.
+  const std::string& held() const { return held_; }
+  // The flushes that had bytes to send: the bursts a real line writes.
+  int bursts() const { return bursts_; }
+  // From now on, how long bytes are held is measured on `clock`.  On a
+  // virtual clock, which moves only while the door waits, anything above 0
+  // is output the caller did not see during a wait.
+  void timeHolds(Clock& clock) { holdClock_ = &clock; }
+  // The longest time any byte was held, those still held counted to now.
+  std::chrono::microseconds longestHold() const {
+    if (held_.empty() || holdClock_ == nullptr) return longestHold_;
+    return std::max(longestHold_, holdClock_->now() - heldSince_);
+  }
+
   int16_t openStatus = kFossilSignature;
   // Called with every send, for a test's scripted caller to answer.
   std::function<void(std::string_view)> onSend;
@@ -68,10 +94,27 @@ class FakeLink final : public Link {
  private:
   std::string sent_;
   std::deque<uint8_t> received_;
+  bool sendHeld() {
+    if (held_.empty()) return true;
+    ++bursts_;
+    if (holdClock_ != nullptr)
+      longestHold_ = std::max(longestHold_, holdClock_->now() - heldSince_);
+    held_.clear();
+    if (!std::exchange(dropAtFlush_, false)) return true;
+    noticeCarrierLoss();
+    return false;
+  }
+
   int sends_ = 0;
   int opens_ = 0, closes_ = 0, purges_ = 0;
   bool open_ = true;
   std::string dtrChanges_;
+  std::string held_;
+  int bursts_ = 0;
+  Clock* holdClock_ = nullptr;
+  LocalTime heldSince_{};
+  std::chrono::microseconds longestHold_{0};
+  bool dropAtFlush_ = false;
 };
 
 }  // namespace quorel

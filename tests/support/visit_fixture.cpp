@@ -36,6 +36,7 @@ class LineTo final : public quorel::Link {
   }
   void COMDTR(bool up) override { line_.COMDTR(up); }
   void COMSEND(std::string_view bytes) override { line_.COMSEND(bytes); }
+  bool flush() override { return line_.flush(); }
 
  private:
   quorel::FakeLink& line_;
