@@ -21,6 +21,9 @@ void Door::localText(int16_t row, int16_t col, std::string_view text, int16_t fg
 }
 
 void Door::waitForInput(LocalTime deadline) {
+  // What the door wrote reaches the caller before it sleeps.  A line that
+  // turned out gone while it was sent is not slept on: the next pass sees it.
+  if (!link_->flush()) return;
   presentLocal();
   // In local play a closed terminal is the end of the visit: no sleep, the
   // next pass cuts it.

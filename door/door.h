@@ -244,17 +244,34 @@ class Door {
   void waitForInput(LocalTime deadline);
   // The steps of one pass of GETINPUT's loop (door/input/input.cpp).
   void refreshPass();
-  CallerKey readCallerKey();  // no byte and no function key: none came
+  bool lookAtLine();  // true: the caller's bytes are waiting
+  // No byte and no function key: none came.  `lineWaiting`: the pass's look
+  // found a byte there.
+  CallerKey readCallerKey(bool lineWaiting);
   void eraseLastCharacter();
   bool typeCharacter(char typed, const Input& how);  // true: an auto return
   void wrapLastWord(const Input& how);
   bool takeSysopKey(const std::string& key, int32_t& startSecond);  // true: chat's Escape
-  // The caller's next key, reading from the line as far as it takes.
-  std::optional<CallerKey> nextCallerKey();
+  // The caller's next key, if the byte it reads from the line ends one.
+  std::optional<CallerKey> nextCallerKey(bool lineWaiting);
   void lineRefresh();
-  // Reads the probe's answer until `complete` says it is whole or the time
-  // of `units` pauses has passed.
-  std::string readProbeAnswer(int16_t units, bool (*complete)(const std::string&));
+  // The caller's carrier is lost, asked right after a look at the line
+  // (COMREADY): a line that can still be waited on is not asked again.
+  bool carrierLostAfterLook();
+  // When GETINPUT's loop must next run a pass with no key come, counted in
+  // whole seconds after the current one (at least 1): the next second at
+  // which CHKTIME acts (door/time/time_limits.cpp), and the next status
+  // refresh (door/sysop/status_line.cpp).
+  int32_t secondsToTimeCheck();
+  int32_t secondsToStatusRefresh();
+  // The half-minute refresh of the status lines, once in its second.
+  void refreshStatusLines();
+  // The end of a pause of `units` (WAITSECS's) that starts now.
+  LocalTime pausesFromNow(int16_t units);
+  // Adds the probe's answer to `answer` until `complete` says it is whole or
+  // `deadline` comes.
+  void readProbeAnswer(std::string& answer, LocalTime deadline,
+                       bool (*complete)(const std::string&));
   // The sysop's keys F10, F5 and F9.
   void sysopChat();
   void sysopShell();
@@ -286,7 +303,7 @@ class Door {
   // The input loop's own: the line it is editing, and what lasts from one
   // GETINPUT to the next.
   EditedLine line_;
-  bool statusRefreshDone_ = false;
+  LocalTime statusRefreshedAt_{};  // the second of the last status refresh
   bool lastRemoteWasCr_ = false;
   CallerKeys callerKeys_;
 };

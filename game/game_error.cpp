@@ -35,6 +35,9 @@ void reportGameError(Game& game, const quorel::RunError& error) {
     // A game folder that takes no log (read-only, full) is what many of
     // these errors are about; standard error still has it.
   }
+  // What the caller's line still holds goes first: on a board that gives
+  // the door one terminal for all its output, the report comes after it.
+  game.door.link().flush();
   quorel::writeStandardError(errorReportLine(error));
 }
 

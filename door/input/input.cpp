@@ -1,10 +1,13 @@
 // GETINPUT: every key of the game comes through here, from the caller's line
 // and the sysop's keyboard at once.
+#include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <numeric>
 #include <utility>
 
 #include "door/door.h"
+#include "door/platform/hangup_signals.h"
 
 namespace quorel {
 
@@ -55,6 +58,14 @@ bool timedOut(const Input& how, int32_t startSecond, int32_t now) {
   return how.timeout != 0 && secondsSince(startSecond, now) > std::abs(how.timeout);
 }
 
+// Seconds from `now` to the first one at which timedOut holds.  Counted
+// within a day, a time-out of a day or more never comes.
+int32_t secondsToTimeOut(const Input& how, int32_t startSecond, int32_t now) {
+  const int64_t limit = std::abs(int64_t{how.timeout});
+  if (limit == 0 || limit >= 86400) return INT32_MAX;
+  return static_cast<int32_t>(std::max<int64_t>(1, limit + 1 - secondsSince(startSecond, now)));
+}
+
 }  // namespace
 
 size_t EditedLine::length() const {
@@ -88,7 +99,11 @@ void Door::GETINPUT(const Input& how) {
   for (;;) {
     refreshPass();
     PassKeys keys;
-    if (hasCaller()) keys.caller = readCallerKey();
+    const bool lineWaiting = lookAtLine();
+    // A key's sequence begun in an earlier pass is decided even when no
+    // more bytes come.
+    if (lineWaiting || (hasCaller() && callerKeys_.deadline()))
+      keys.caller = readCallerKey(lineWaiting);
     // A caller gone with the door going on: back at once, with no line end.
     if (session.exitOnCarrierLoss == 0 && session.carrierLost.value == 1) return;
     keys.sysop = readLocalKey();
@@ -117,12 +132,16 @@ void Door::GETINPUT(const Input& how) {
     }
 
     // Sleep only when nothing came in this pass; otherwise more may wait.
-    // Going to sleep is when the sysop's screen is drawn, once for all the
-    // passes since the last sleep.
-    if (!keys.any() && !(hasCaller() && link().COMREADY())) {
-      // The loop's checks count whole seconds: wake for the next one.
+    // A hang-up signalled since the look is not slept through either: the
+    // next pass acts on it.  Going to sleep is when the sysop's screen is
+    // drawn, once for all the passes since the last sleep.
+    if (!keys.any() && !lineWaiting && !(hasCaller() && hangupSignalled())) {
+      // The loop's checks count whole seconds, and a pass with no key only
+      // matters at the first second one of them acts in.
+      const int32_t due = std::min({secondsToTimeOut(how, startSecond, SECSNOW()),
+                                    secondsToTimeCheck(), secondsToStatusRefresh()});
       waitForInput(std::chrono::floor<std::chrono::seconds>(clock_.now()) +
-                   std::chrono::seconds(1));
+                   std::chrono::seconds(due));
     }
     checkCarrierEvent();
   }
@@ -138,20 +157,25 @@ void Door::GETINPUT(const Input& how) {
 // Refresh: what each pass checks whether a key came or not.
 void Door::refreshPass() {
   CHKTIME(session.lastKeySecond);
-  if (SECSNOW() % 30 == 0) {
-    if (!statusRefreshDone_) {
-      STATLINE();
-      statusRefreshDone_ = true;
-    }
-  } else {
-    statusRefreshDone_ = false;
+  refreshStatusLines();
+}
+
+// Carrier: the pass's one look at the caller's line.  COMREADY reads what
+// has come and notices a hang-up on its way, so the carrier test asks no
+// more of the line (door/time/carrier.cpp).
+bool Door::lookAtLine() {
+  if (!hasCaller()) {
+    if (lineDropped()) CARRLOST();
+    return false;
   }
-  if (lineDropped()) CARRLOST();
+  const bool waiting = link().COMREADY();
+  if (carrierLostAfterLook()) CARRLOST();
+  return waiting && hasCaller();
 }
 
 // Caller bytes and line ends: one key of the caller's, if one came.
-CallerKey Door::readCallerKey() {
-  const auto key = nextCallerKey();
+CallerKey Door::readCallerKey(bool lineWaiting) {
+  const auto key = nextCallerKey(lineWaiting);
   if (!key) return {};
   CallerKey got = *key;
   // A line feed that follows a carriage return is the rest of one Enter; a
@@ -161,17 +185,19 @@ CallerKey Door::readCallerKey() {
   return got;
 }
 
-std::optional<CallerKey> Door::nextCallerKey() {
+// One byte a pass at most: the pass's look told that one is there, and
+// asking the line for another when none is would be a look of its own.  The
+// rest of a key's sequence comes in the passes after, with no sleep between.
+std::optional<CallerKey> Door::nextCallerKey(bool lineWaiting) {
   const LocalTime now = clock_.now();
-  for (;;) {
-    if (auto key = callerKeys_.next(now)) return key;
-    const uint8_t byte = link().COMREAD();
-    // Nothing waits, or a NUL came, which is no key (the rest of a CR NUL).
-    if (byte == 0) return std::nullopt;
-    // Through the BBS's driver a '*' from the caller is no key.
-    if (session.fossilMode.value == 1 && byte == '*') continue;
-    callerKeys_.take(byte, now);
-  }
+  if (auto key = callerKeys_.next(now)) return key;
+  if (!lineWaiting) return std::nullopt;
+  const uint8_t byte = link().COMREAD();
+  // A NUL is no key (the rest of a CR NUL), and through the BBS's driver
+  // neither is a '*' from the caller.
+  if (byte == 0 || (session.fossilMode.value == 1 && byte == '*')) return std::nullopt;
+  callerKeys_.take(byte, now);
+  return callerKeys_.next(now);
 }
 
 // Erase: the last character goes, on both screens; from the start of a row

@@ -1,4 +1,6 @@
 // DETECTGR: asks the caller's terminal whether it takes RIP graphics and ANSI.
+#include <algorithm>
+
 #include "door/door.h"
 #include "door/text/text_values.h"
 
@@ -18,21 +20,22 @@ bool cursorReportComplete(const std::string& answer) {
   return at != std::string::npos && answer.find('R', at) != std::string::npos;
 }
 
+bool ripOrCursorAnswered(const std::string& answer) {
+  return cursorReportComplete(answer) || ripAnswerComplete(answer);
+}
+
 }  // namespace
 
-std::string Door::readProbeAnswer(int16_t units, bool (*complete)(const std::string&)) {
-  const LocalTime now = clock_.now();
-  const LocalTime midnight = std::chrono::floor<std::chrono::days>(now);
-  const LocalTime deadline = afterTicks(midnight, int64_t{timerTicks(now)} + 18 * int64_t{units});
-  std::string answer;
+void Door::readProbeAnswer(std::string& answer, LocalTime deadline,
+                           bool (*complete)(const std::string&)) {
+  link().flush();  // the question is on its way before its answer is looked for
   for (;;) {
     while (link().COMREADY()) answer += static_cast<char>(link().COMREAD());
     // Stopping early is safe only once the whole answer is in; a part left
     // behind would reach the game as keys.
-    if (complete(answer) || clock_.now() >= deadline || link().COMNOCARR()) break;
+    if (complete(answer) || clock_.now() >= deadline || carrierLostAfterLook()) break;
     waitForInput(deadline);
   }
-  return answer;
 }
 
 void Door::DETECTGR() {
@@ -40,22 +43,36 @@ void Door::DETECTGR() {
     session.ansiMode.value = -1;
     return;
   }
+  // Both questions at once, so that an answering terminal costs one round
+  // trip.  A RIP terminal answers them in turn: whatever comes before the
+  // cursor report is the whole RIP answer.  The report is waited for as long
+  // as the two questions took one after the other (a pause for RIP, two for
+  // the cursor), or two pauses from a RIP answer that is in.
   link().COMPURGE();
   link().COMSEND(ESC + "[!");
-  const std::string rip = upperAscii(readProbeAnswer(1, ripAnswerComplete));
-  if (rip.find("RIP") != std::string::npos) session.ripMode.value = 1;
+  link().COMSEND(ESC + "[6n");
+  const LocalTime reportDue = pausesFromNow(3);
+  std::string answer;
+  readProbeAnswer(answer, reportDue, ripOrCursorAnswered);
+  if (!cursorReportComplete(answer) && ripAnswerComplete(answer))
+    readProbeAnswer(answer, std::min(reportDue, pausesFromNow(2)), cursorReportComplete);
+  const size_t report = answer.find('[');
+  if (upperAscii(answer.substr(0, report)).find("RIP") != std::string::npos)
+    session.ripMode.value = 1;
 
-  for (int attempt = 0; attempt < 2; ++attempt) {
+  if (report == std::string::npos) {
+    // A second request, alone, for a terminal that let the first go by.
     link().COMPURGE();
     link().COMSEND(ESC + "[6n");
-    const std::string answer = readProbeAnswer(2, cursorReportComplete);
-    if (answer.find('[') != std::string::npos) {
-      session.ansiMode.value = -1;
-      link().COMPURGE();
+    answer.clear();
+    readProbeAnswer(answer, pausesFromNow(2), cursorReportComplete);
+    if (answer.find('[') == std::string::npos) {
+      checkCarrierEvent();
       return;
     }
   }
-  checkCarrierEvent();
+  session.ansiMode.value = -1;
+  link().COMPURGE();
 }
 
 }  // namespace quorel

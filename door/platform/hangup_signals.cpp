@@ -1,6 +1,10 @@
 #include "door/platform/hangup_signals.h"
 
+#include <fcntl.h>
 #include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 namespace quorel {
 
@@ -11,14 +15,25 @@ namespace {
 // change has to be in static storage; sig_atomic_t is the only type that a
 // handler can write and the program read safely.
 volatile sig_atomic_t gHangupSignal = 0;
+// A pipe the handler writes one byte into, so that a door about to sleep in
+// poll() when the signal comes wakes all the same (the flag alone would be
+// seen only at its next wake).  Made once, at install.
+int gWakePipe[2] = {-1, -1};
 
 void onHangup(int sig) {
   gHangupSignal = sig;
+  if (gWakePipe[1] >= 0) {
+    const int saved = errno;
+    [[maybe_unused]] const ssize_t ignored = ::write(gWakePipe[1], "!", 1);
+    errno = saved;
+  }
 }
 
 }  // namespace
 
 void installHangupSignals() {
+  if (gWakePipe[0] < 0 && ::pipe2(gWakePipe, O_NONBLOCK | O_CLOEXEC) != 0)
+    gWakePipe[0] = gWakePipe[1] = -1;
   struct sigaction hangup {};
   hangup.sa_handler = onHangup;
   // No SA_RESTART: a wait or a write in progress ends with EINTR, and the
@@ -53,6 +68,13 @@ bool hangupSignalled() {
 
 void clearHangupSignalled() {
   gHangupSignal = 0;
+  char drained[64];
+  while (gWakePipe[0] >= 0 && ::read(gWakePipe[0], drained, sizeof drained) > 0) {
+  }
+}
+
+int hangupWakeFd() {
+  return gWakePipe[0];
 }
 
 }  // namespace quorel

@@ -33,4 +33,8 @@ bool hangupSignalled();
 // Forgets an arrived SIGHUP or SIGTERM, for tests.
 void clearHangupSignalled();
 
+// Readable once SIGHUP or SIGTERM has arrived, for a wait to wake on; -1
+// before installHangupSignals().
+int hangupWakeFd();
+
 }  // namespace quorel

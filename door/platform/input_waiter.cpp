@@ -1,5 +1,7 @@
 #include "door/platform/input_waiter.h"
 
+#include "door/platform/hangup_signals.h"
+
 #include <poll.h>
 
 #include <algorithm>
@@ -12,6 +14,8 @@ void PollWaiter::waitForInput(LocalTime deadline, std::initializer_list<int> fds
   for (const int fd : fds) {
     if (fd >= 0) polled.push_back({fd, POLLIN, 0});
   }
+  // A hang-up that comes just before the sleep must end it too.
+  if (!polled.empty() && hangupWakeFd() >= 0) polled.push_back({hangupWakeFd(), POLLIN, 0});
   const auto left = deadline - clock_.now();
   if (left <= std::chrono::microseconds::zero()) return;
   if (polled.empty()) {

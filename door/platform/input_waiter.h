@@ -1,9 +1,9 @@
 // Waiting for the caller or the sysop without burning a core.
 //
-// The door's input loop runs its checks once a second; between passes it
-// sleeps here until a byte may be waiting on one of the descriptors or the
-// deadline comes.  The real waiter sleeps in poll(); a test's scripted
-// caller moves the virtual clock to its next key instead.
+// Between passes the door's input loop sleeps here until a byte may be
+// waiting on one of the descriptors or the deadline comes: the next thing
+// that is due, which may be minutes away.  The real waiter sleeps in poll();
+// a test's scripted caller moves the virtual clock to its next key instead.
 #pragma once
 
 #include <initializer_list>

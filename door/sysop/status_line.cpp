@@ -1,6 +1,7 @@
 // The sysop's status lines on rows 24 and 25 of the local screen, and the
 // key help that KEYHELP puts there instead.  Both are written straight into
 // the screen's cells, never through DISPTEXT: the caller never sees them.
+#include <chrono>
 #include <string>
 #include <string_view>
 
@@ -63,6 +64,12 @@ std::string timesOnText(int16_t times) {
   return digits;
 }
 
+// The input loop refreshes the status lines on each half minute.  Only a
+// sysop's terminal that shows them needs every one: unseen, what counts is
+// the time accounting behind them, which changes with the minute.
+constexpr int32_t kRefreshSeconds = 30;
+constexpr int32_t kAccountingSeconds = 60;
+
 bool isPcboardKind(DropKind kind) {
   return kind == DropKind::kPcboardSys || kind == DropKind::kUsersSys;
 }
@@ -118,6 +125,19 @@ void Door::STATLINE() {
   screen_.setColour(15, 0);
   screen_.locate(cursorRow, cursorCol);
   screen_.showCursor(true);
+}
+
+void Door::refreshStatusLines() {
+  const LocalTime second = std::chrono::floor<std::chrono::seconds>(clock_.now());
+  if (secondOfDay(second) % kRefreshSeconds != 0 || second == statusRefreshedAt_) return;
+  STATLINE();
+  statusRefreshedAt_ = second;
+}
+
+int32_t Door::secondsToStatusRefresh() {
+  const bool seen = display_ != nullptr && mirrorsLocally();
+  const int32_t period = seen ? kRefreshSeconds : kAccountingSeconds;
+  return period - SECSNOW() % period;
 }
 
 void Door::KEYHELP() {

@@ -17,6 +17,13 @@ bool Door::lineDropped() {
   return hangupSignalled() || (keyboard_ != nullptr && keyboard_->ended());
 }
 
+bool Door::carrierLostAfterLook() {
+  // A line with a descriptor gives it up once it knows its carrier is lost,
+  // and the look just before would have found that out; asking again would
+  // be one more look for nothing.  A line without one (a test's) is asked.
+  return link().pollFd() < 0 && link().COMNOCARR();
+}
+
 void Door::CARRLOST() {
   // Once a visit: the exit it starts writes to the screens, and every write
   // looks at the line again, which in local play stays cut.

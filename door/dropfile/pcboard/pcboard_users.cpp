@@ -10,6 +10,7 @@
 #include "door/dropfile/pcboard/record_fields.h"
 #include "door/platform/errors.h"
 #include "door/platform/files.h"
+#include "door/platform/hangup_signals.h"
 #include "door/platform/record_file.h"
 #include "door/text/text_values.h"
 #include "door/text/time_text.h"
@@ -240,7 +241,8 @@ void Door::RDUSERS() {
     screen_.ringBell();
     localText(19, 20, "Error reading PCBOARD.SYS", 12, 0);
     const LocalTime deadline = clock_.now() + std::chrono::seconds(4);
-    while (clock_.now() < deadline && readLocalKey().empty()) waitForInput(deadline);
+    while (clock_.now() < deadline && readLocalKey().empty() && !hangupSignalled())
+      waitForInput(deadline);
     throw ProgramEnd{exitCode};
   }
   readPcboardSysRecord(record, DropKind::kUsersSys, session);

@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <deque>
+#include <functional>
+#include <vector>
 
 #include "door/platform/errors.h"
 #include "door/platform/input_waiter.h"
@@ -464,6 +467,215 @@ TEST(Getinput, TheSysopSeesEachScreenTheDoorWaitsOnDrawnOnce) {
   EXPECT_EQ(witness.unseen, 0) << "a wait with the sysop looking at an older screen";
   EXPECT_EQ(witness.mostFrames, 1) << "output between two waits is drawn together";
   EXPECT_EQ(witness.shown, f.screen.cells()) << "the door's last screen, as it left";
+}
+
+// A door on the fixture's line and keyboard whose every wait is logged: the
+// moment it ended, in seconds from the start.
+struct WakeFixture : DoorFixture {
+  struct Log final : InputWaiter {
+    Log(VirtualClock& clock, InputWaiter& script) : clock_(clock), script_(script) {}
+    void waitForInput(LocalTime deadline, std::initializer_list<int> fds) override {
+      if (beforeEach) beforeEach();
+      script_.waitForInput(deadline, fds);
+      wakes.push_back(std::chrono::duration<double>(clock_.now() - start_).count());
+    }
+    std::vector<double> wakes;
+    std::function<void()> beforeEach;
+
+   private:
+    VirtualClock& clock_;
+    InputWaiter& script_;
+    LocalTime start_ = clock_.now();
+  };
+  struct NoOneLooking final : SysopDisplay {
+    void present(LocalScreen&) override {}
+  };
+
+  explicit WakeFixture(LocalTime start) : DoorFixture(start) {}
+  // The door as the fixture set it up, built on the log.
+  Door& logged() {
+    watched.session = door.session;
+    watched.inactivityLimit = door.inactivityLimit;
+    watched.attachLink(link);
+    watched.attachSysopKeyboard(&keyboard);
+    return watched;
+  }
+
+  Log log{clock, script};
+  NoOneLooking display;
+  Door watched{{.clock = clock, .screen = screen, .waiter = &log}};
+};
+
+TEST(Getinput, AnIdlePromptWakesOnlyWhenSomethingIsDue) {
+  // Unseen status lines wake nobody on the half minute; the time accounting
+  // behind them does on the minute.  Each refresh draws the time of day on
+  // row 25, so the last one drawn shows there.
+  enum class Seat { kCaller, kCallerKeyAt20, kLocalSeen, kLocalDisplayOff };
+  struct Case {
+    const char* name;
+    Seat seat;
+    LocalTime start;
+    int32_t timeout;
+    std::vector<double> wakes;
+    std::string clockShown;
+  };
+  const LocalTime afternoon = makeLocalTime(2026, 12, 22, 14, 30, 0);
+  const LocalTime beforeMidnight = makeLocalTime(2026, 12, 31, 23, 59, 30);
+  const Case cases[] = {
+      {"a caller: the line refresh's windows and the minute",
+       Seat::kCaller,
+       afternoon,
+       130,
+       {50, 52, 54, 60, 110, 112, 114, 120, 131},
+       "14:32"},
+      {"the windows count from the last key",
+       Seat::kCallerKeyAt20,
+       afternoon,
+       100,
+       {20, 60, 70, 72, 74, 101},
+       "14:31"},
+      {"across midnight", Seat::kCaller, beforeMidnight, 60, {30, 50, 52, 54, 61}, "00:00"},
+      {"local play seen: the status lines each half minute",
+       Seat::kLocalSeen,
+       afternoon,
+       100,
+       {30, 60, 90, 101},
+       "14:31"},
+      {"local play with the local display off",
+       Seat::kLocalDisplayOff,
+       afternoon,
+       100,
+       {60, 101},
+       "     "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WakeFixture f(c.start);
+    if (c.seat == Seat::kCaller || c.seat == Seat::kCallerKeyAt20) {
+      f.remoteAnsi();
+    } else {
+      f.local();
+    }
+    if (c.seat == Seat::kLocalDisplayOff) f.door.session.localDisplay.value = 0;
+    Door& door = f.logged();
+    if (c.seat == Seat::kLocalSeen || c.seat == Seat::kLocalDisplayOff)
+      door.attachSysopDisplay(&f.display);
+    if (c.seat == Seat::kCallerKeyAt20) f.script.callerSends(std::chrono::seconds(20), "k");
+    door.GETINPUT({.timeout = c.timeout});
+    EXPECT_EQ(door.inputLine, "-1");
+    EXPECT_EQ(f.log.wakes, c.wakes);
+    EXPECT_EQ(f.screen.rowText(25).substr(74, 5), c.clockShown);
+  }
+}
+
+// A caller's line that waits on a descriptor, as the real ones do, and
+// counts their looks: a call that finds nothing read in yet is a poll() of
+// the descriptor, which reads in whatever has come.  A line that knows its
+// carrier is lost has no descriptor left and looks no more.
+class LookCountingLine final : public Link {
+ public:
+  explicit LookCountingLine(FakeLink& line) : line_(&line) {}
+  int16_t COMOPEN() override { return line_->COMOPEN(); }
+  void COMCLOSE() override { line_->COMCLOSE(); }
+  void COMPURGE() override {
+    readIn_.clear();
+    line_->COMPURGE();
+  }
+  bool COMREADY() override {
+    fill();
+    return !lost() && !readIn_.empty();
+  }
+  uint8_t COMREAD() override {
+    if (!COMREADY()) return 0;
+    const uint8_t byte = readIn_.front();
+    readIn_.pop_front();
+    ++bytes;
+    return byte;
+  }
+  bool COMNOCARR() override {
+    fill();
+    return lost();
+  }
+  void COMDTR(bool up) override { line_->COMDTR(up); }
+  void COMSEND(std::string_view sent) override { line_->COMSEND(sent); }
+  int pollFd() const override { return lost() ? -1 : 99; }
+
+  int looks = 0;
+  int bytes = 0;
+
+ private:
+  bool lost() const { return line_->COMNOCARR(); }
+  void fill() {
+    if (lost() || !readIn_.empty()) return;
+    ++looks;
+    while (line_->COMREADY()) readIn_.push_back(line_->COMREAD());
+  }
+  FakeLink* line_;
+  std::deque<uint8_t> readIn_;
+};
+
+TEST(Getinput, EachPassLooksAtTheLineOnce) {
+  // Between two waits the loop runs a pass for each key it reads and one
+  // that finds nothing and sleeps: no more looks than that.
+  using Secs = std::chrono::duration<double>;
+  using testing::ScriptedCaller;
+  struct Case {
+    const char* name;
+    void (*script)(ScriptedCaller&);
+    Input how;
+    std::string line;
+    double returnsAt;
+  };
+  const Case cases[] = {
+      {"keys a second apart",
+       [](ScriptedCaller& s) {
+         s.callerSends(Secs(1), "a").callerSends(Secs(2), "b").callerSends(Secs(3), "\r");
+       },
+       {},
+       "ab",
+       3},
+      {"a paste in one read",
+       [](ScriptedCaller& s) { s.callerSends(Secs(1), "abc\r"); },
+       {},
+       "abc",
+       1},
+      {"idle to a time-out before the line refresh",
+       [](ScriptedCaller&) {},
+       {.timeout = 40},
+       "-1",
+       41},
+      {"an arrow's bytes split across reads",
+       [](ScriptedCaller& s) { s.callerSends(Secs(1), "\x1b").callerSends(Secs(1.02), "[Ax\r"); },
+       {},
+       "x",
+       1.02},
+      {"a hang-up, with the game going on",
+       [](ScriptedCaller& s) { s.callerSends(Secs(1), "a").callerHangsUp(Secs(5)); },
+       {},
+       "a",
+       5},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WakeFixture f(makeLocalTime(2026, 12, 22, 14, 30, 0));
+    f.remoteAnsi();
+    f.door.session.exitOnCarrierLoss = 0;
+    LookCountingLine line(f.link);
+    Door& door = f.logged();
+    door.attachLink(line);
+    int looks = 0, bytes = 0;
+    const auto endInterval = [&] {
+      EXPECT_LE(line.looks - looks, line.bytes - bytes + 1) << "after wait " << f.log.wakes.size();
+      looks = line.looks;
+      bytes = line.bytes;
+    };
+    f.log.beforeEach = endInterval;
+    c.script(f.script);
+    door.GETINPUT(c.how);
+    endInterval();
+    EXPECT_EQ(door.inputLine, c.line);
+    EXPECT_NEAR(f.secondsSince(makeLocalTime(2026, 12, 22, 14, 30, 0)), c.returnsAt, 1e-6);
+  }
 }
 
 TEST(Detectgr, ProbesTheCallersTerminal) {
