@@ -21,8 +21,8 @@ namespace vexlot::testing {
 
 using Steady = std::chrono::steady_clock;
 
-// Waits for what should come at once; the first screen also waits out the
-// RIP probe, which no answer ends early.
+// Waits for what should come at once; a terminal that answers the probe
+// gets the first screen at once, a silent one after the probe's waits.
 inline constexpr std::chrono::seconds kPatience{5};
 
 // The lines joined, each ended by `end`.
