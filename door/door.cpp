@@ -23,12 +23,12 @@ void Door::localText(int16_t row, int16_t col, std::string_view text, int16_t fg
 void Door::waitForInput(LocalTime deadline) {
   // What the door wrote reaches the caller before it sleeps.  A line that
   // turned out gone while it was sent is not slept on: the next pass sees it.
-  if (!link_->flush()) return;
+  if (!callerLine_.flush()) return;
   presentLocal();
   // In local play a closed terminal is the end of the visit: no sleep, the
   // next pass cuts it.
   if (!hasCaller() && lineDropped()) return;
-  const int lineFd = session.localMode.value == 0 ? link_->pollFd() : -1;
+  const int lineFd = session.localMode.value == 0 ? callerLine_.pollFd() : -1;
   const int keyFd = keyboard_ != nullptr ? keyboard_->pollFd() : -1;
   // A held Escape is decided within a few dozen milliseconds: wake for it
   // rather than at the next second.

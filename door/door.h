@@ -13,6 +13,7 @@
 
 #include "door/dropfile/caller_session.h"
 #include "door/output/ansi_colour.h"
+#include "door/platform/caller_line.h"
 #include "door/platform/clock.h"
 #include "door/platform/input_waiter.h"
 #include "door/platform/link.h"
@@ -120,7 +121,10 @@ class Door {
   bool goodbyeMode = false;  // DOOREXIT hangs the modem up
 
   // Start-up and shutdown.
-  std::string commandTail;   // the command line after the program name, as given
+  std::string commandTail;  // the command line after the program name, as given
+  // /UTF8 or /CP437 on the command line chose the caller's encoding: the
+  // terminal probe does not ask.
+  bool encodingFromCommandLine = false;
   int16_t exitCode = 0;      // what the program returns to the board (SETERRLV)
   int16_t pendingError = 0;  // a run-time error trapped and handled; logged at exit
   int16_t pendingErrorLine = 0;
@@ -131,9 +135,11 @@ class Door {
 
   Clock& clock() { return clock_; }
   LocalScreen& screen() { return screen_; }
-  Link& link() { return *link_; }
+  // The caller's line, with its translations (telnet, UTF-8) on the way.
+  Link& link() { return callerLine_; }
+  CallerLine& callerLine() { return callerLine_; }
   // The caller's line is opened at start-up, once the drop file says how.
-  void attachLink(Link& link) { link_ = &link; }
+  void attachLink(Link& link) { callerLine_.wrap(link); }
   // The sysop's terminal, when the door has one of its own.
   void attachSysopDisplay(SysopDisplay* display) { display_ = display; }
   void attachSysopKeyboard(SysopKeyboard* keyboard) { keyboard_ = keyboard; }
@@ -291,8 +297,7 @@ class Door {
 
   Clock& clock_;
   LocalScreen& screen_;
-  NoLink noLink_;
-  Link* link_ = &noLink_;
+  CallerLine callerLine_;  // wraps none until start-up attaches the line
   SysopDisplay* display_ = nullptr;
   SysopKeyboard* keyboard_ = nullptr;
   SysopShell* shell_ = nullptr;

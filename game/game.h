@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -72,6 +73,9 @@ class Game {
 
   // The machine's random numbers: uniform in [0, 1), seeded once a visit.
   void seedRandom(double secondsSinceMidnight);
+  // When set, the seed of every visit instead of the time: the same draws
+  // again, to replay a visit (VEXLOT_SEED in the environment).
+  std::optional<uint64_t> fixedSeed;
   double RND();
   // When set, RND takes its numbers from here instead: a test chooses the
   // machine's draws.

@@ -6,6 +6,10 @@
 namespace vexlot {
 
 void Game::seedRandom(double secondsSinceMidnight) {
+  if (fixedSeed) {
+    random_.seed(*fixedSeed);
+    return;
+  }
   // The fraction of the second counts too, so two visits in the same second
   // still play different machines.
   random_.seed(static_cast<uint64_t>(std::llround(secondsSinceMidnight * 1e6)));

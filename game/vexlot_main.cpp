@@ -2,6 +2,7 @@
 // its configuration file and its switches on the command line:
 //   vexlot /bbs/vexlot/node1.cfg /FD     the caller on standard input/output
 //   vexlot /bbs/vexlot/node1.cfg         the caller on a serial port
+//   vexlot /bbs/vexlot/node1.cfg         with DOOR32.SYS: the board's socket
 //   vexlot LOCAL                         the sysop plays at the keyboard
 //
 // The program's wiring: the one place that makes the real clock, waiter,
@@ -11,7 +12,9 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "door/door.h"
@@ -23,6 +26,7 @@
 #include "door/platform/input_waiter.h"
 #include "door/platform/serial_link.h"
 #include "door/platform/shell.h"
+#include "door/platform/socket_link.h"
 #include "door/platform/standard_error.h"
 #include "door/platform/stdio_link.h"
 #include "door/platform/sysop_terminal.h"
@@ -31,18 +35,48 @@
 
 namespace {
 
+// A handle the drop file names, refused with its reason when it cannot be
+// the caller's line.
+void checkHandle(int32_t handle, const std::string& problem) {
+  if (!problem.empty())
+    throw quorel::RunError(quorel::kDeviceUnavailable, 0,
+                           "handle " + std::to_string(handle) + " " + problem);
+}
+
 // The process's own surroundings: its environment, and the caller's line on
-// standard input and output under the board's driver, else on the serial
-// device of the port.
+// standard input and output under the board's driver, on a descriptor the
+// board left open, else on the serial device of the port.
 quorel::StartupEnvironment processStartup() {
   quorel::StartupEnvironment env;
   env.environment = quorel::processEnvironment();
-  env.makeLink = [lookup = env.environment](quorel::LineMode mode,
-                                            int16_t comPort) -> std::unique_ptr<quorel::Link> {
-    if (mode == quorel::LineMode::kFossil) return std::make_unique<quorel::StdioLink>();
-    return std::make_unique<quorel::SerialLink>(comPort, lookup);
+  env.makeLink = [lookup = env.environment](
+                     const quorel::LineRequest& request) -> std::unique_ptr<quorel::Link> {
+    switch (request.mode) {
+      case quorel::LineMode::kFossil:
+        return std::make_unique<quorel::StdioLink>();
+      case quorel::LineMode::kSocket:
+        checkHandle(request.handle, quorel::socketHandleProblem(request.handle));
+        return std::make_unique<quorel::SocketLink>(request.handle);
+      case quorel::LineMode::kTerminal:
+        checkHandle(request.handle, quorel::terminalHandleProblem(request.handle));
+        return std::make_unique<quorel::StdioLink>(request.handle, request.handle);
+      case quorel::LineMode::kUart:
+        break;
+    }
+    return std::make_unique<quorel::SerialLink>(request.comPort, lookup);
   };
   return env;
+}
+
+// VEXLOT_SEED, a whole number: every visit draws the same machines, so that
+// a visit can be played again (a fault report, the process tests).
+std::optional<uint64_t> replaySeed(const quorel::EnvironmentLookup& lookup) {
+  const char* text = lookup ? lookup("VEXLOT_SEED") : nullptr;
+  if (text == nullptr || *text == '\0') return std::nullopt;
+  char* end = nullptr;
+  const unsigned long long seed = std::strtoull(text, &end, 10);
+  if (*end != '\0') return std::nullopt;
+  return seed;
 }
 
 int run(int argc, char** argv) {
@@ -78,6 +112,7 @@ int run(int argc, char** argv) {
     door.attachSysopShell(shell.get());
   }
   vexlot::Game game(door);
+  game.fixedSeed = replaySeed(environment.environment);
   try {
     vexlot::GAMEMAIN(game, tail, environment);
   } catch (const quorel::ProgramEnd& end) {

@@ -4,6 +4,7 @@
 // time fields, and the write-back puts it into the BBS's files at exit.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -25,6 +26,7 @@ enum class DropKind : int16_t {
   kUserinfoDat = 8,
   kGtuserBbs = 9,
   kTribbsSys = 10,
+  kDoor32Sys = 11,
 };
 
 // What a reader stores only so that the writer of the same kind can put it
@@ -47,6 +49,11 @@ struct KeptForWriteBack {
   std::string pcboardDatFromEnvironment;
   std::string usersFilePath;  // PCBOARD.DAT line 29
   std::string callerLogPath;  // PCBOARD.DAT line 30, without the node number
+  // DOOR32.SYS: how many lines the file had (a short one stops start-up),
+  // and whether its time left is in seconds (WWIV writes it so), which the
+  // write-back must keep.
+  size_t linesRead = 0;
+  bool timeLeftInSeconds = false;
 };
 
 struct CallerSession {
@@ -76,6 +83,12 @@ struct CallerSession {
   int32_t downloadK = 0;
 
   // Connection.
+  // DOOR32.SYS's line: 0 local, 1 serial, 2 telnet; -1 when the file
+  // names none of them (or is of another kind).
+  int16_t commType = -1;
+  // The descriptor the board left open for that line (a serial device or
+  // a socket); -1 when it gave none or no whole number.
+  int32_t commHandle = -1;
   OneFlag localMode;
   std::string connectSpeed;
   std::string lockedSpeed;

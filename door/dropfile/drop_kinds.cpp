@@ -3,6 +3,7 @@
 #include "door/door.h"
 #include "door/dropfile/callinfo_bbs.h"
 #include "door/dropfile/chain_txt.h"
+#include "door/dropfile/door32_sys.h"
 #include "door/dropfile/door_sys.h"
 #include "door/dropfile/dorinfo_def.h"
 #include "door/dropfile/drop_file_io.h"
@@ -93,6 +94,12 @@ constexpr DropKindRow kKinds[] = {
      .writeTag = kTribbsWriteTag,
      .readLines = [](const File& f, CS& s) { readTribbsLines(f.lines, f.now, s); },
      .writeText = tribbsText},
+    {.kind = DropKind::kDoor32Sys,
+     .name = "DOOR32.SYS",
+     .readTag = kDoor32SysReadTag,
+     .writeTag = kDoor32SysWriteTag,
+     .readLines = [](const File& f, CS& s) { readDoor32SysFile(f.lines, f.now, s); },
+     .writeText = door32SysText},
 };
 
 }  // namespace

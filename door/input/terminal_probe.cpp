@@ -1,7 +1,14 @@
-// DETECTGR: asks the caller's terminal whether it takes RIP graphics and ANSI.
+// DETECTGR: asks the caller's terminal whether it takes RIP graphics and ANSI,
+// and then how it draws UTF-8.
 #include <algorithm>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "door/door.h"
+#include "door/terminal/caller_encoding.h"
+#include "door/text/ascii.h"
 #include "door/text/text_values.h"
 
 namespace quorel {
@@ -22,6 +29,73 @@ bool cursorReportComplete(const std::string& answer) {
 
 bool ripOrCursorAnswered(const std::string& answer) {
   return cursorReportComplete(answer) || ripAnswerComplete(answer);
+}
+
+struct CursorReport {
+  int row, col;
+};
+
+// The digits of a report's number from `at`, moving `at` past them.  More
+// than four digits is no screen's place.
+std::optional<int> reportNumber(std::string_view text, size_t& at) {
+  int value = 0;
+  const size_t from = at;
+  while (at < text.size() && isAsciiDigit(text[at]) && at - from < 4)
+    value = value * 10 + (text[at++] - '0');
+  if (at == from || (at < text.size() && isAsciiDigit(text[at]))) return std::nullopt;
+  return value;
+}
+
+// Every well-formed ESC [ row ; col R in `answer`, in order.  Only these are
+// read as places: a terminal's other answers, a RIP version or a key typed
+// meanwhile must not be taken for one.
+std::vector<CursorReport> cursorReports(std::string_view answer) {
+  std::vector<CursorReport> reports;
+  for (size_t start = answer.find('\x1b'); start != std::string_view::npos;
+       start = answer.find('\x1b', start + 1)) {
+    size_t at = start + 1;
+    if (at >= answer.size() || answer[at++] != '[') continue;
+    const std::optional<int> row = reportNumber(answer, at);
+    if (!row || at >= answer.size() || answer[at++] != ';') continue;
+    const std::optional<int> col = reportNumber(answer, at);
+    if (!col || at >= answer.size() || answer[at] != 'R') continue;
+    reports.push_back({*row, *col});
+  }
+  return reports;
+}
+
+bool twoCursorReports(const std::string& answer) {
+  return cursorReports(answer).size() >= 2;
+}
+
+std::string cursorTo(int row, int col) {
+  return "\x1b[" + std::to_string(row) + ";" + std::to_string(col) + "H";
+}
+
+// Each probe character takes at most three cells (three CP437 glyphs); from
+// column 74 they still end before the row's last, where a terminal would
+// hold its cursor or wrap.
+constexpr int kProbeCells = 6;
+constexpr int kLastProbeColumn = 80 - kProbeCells;
+// U+2591, a shade: one cell on a UTF-8 terminal, two where ambiguous widths
+// are drawn wide, three glyphs on a code-page-437 one.
+constexpr std::string_view kShade = "\xE2\x96\x91";
+// U+4E00: two cells on a UTF-8 terminal; a board that re-encodes UTF-8 for a
+// code-page-437 caller has no code for it and puts one '?'.
+constexpr std::string_view kWide = "\xE4\xB8\x80";
+
+// What the cursor's moves over the two characters say of the terminal.
+// `reports` are those that came after the probe drawn from `at`.
+CallerEncoding encodingFromReports(const std::vector<CursorReport>& reports, CursorReport at) {
+  if (reports.empty() || reports[0].row != at.row) return CallerEncoding::kCp437;
+  const int shade = reports[0].col - at.col;
+  const bool shadeAsUtf8 = shade == 1 || shade == 2;
+  if (reports.size() == 1) return shadeAsUtf8 ? CallerEncoding::kUtf8 : CallerEncoding::kCp437;
+  if (reports[1].row != at.row) return CallerEncoding::kCp437;
+  const int wide = reports[1].col - reports[0].col;
+  if (shadeAsUtf8 && wide == 2) return CallerEncoding::kUtf8;
+  if (shade == 1 && wide == 1) return CallerEncoding::kUtf8HighHalf;
+  return CallerEncoding::kCp437;
 }
 
 }  // namespace
@@ -73,6 +147,36 @@ void Door::DETECTGR() {
   }
   session.ansiMode.value = -1;
   link().COMPURGE();
+
+  // How it draws UTF-8, told by how far the cursor moves over two
+  // characters.  A RIP terminal draws its own fonts, and the command line's
+  // choice stands.
+  if (session.ripMode.value == 1 || encodingFromCommandLine) return;
+  const std::vector<CursorReport> found = cursorReports(answer);
+  if (found.empty() || found[0].row < 1 || found[0].col < 1) return;
+  const CursorReport cursor = found[0];
+  // Drawn from where the cursor stands, which on a board's screen is blank,
+  // and held back far enough that a row's end never wraps the probe.
+  const CursorReport at{cursor.row, std::min(cursor.col, kLastProbeColumn)};
+
+  // All in one burst, so that the terminal costs one round trip more.  The
+  // line is still in code page 437: the UTF-8 goes out as it is written.
+  link().COMSEND(cursorTo(at.row, at.col));
+  link().COMSEND(kShade);
+  link().COMSEND(ESC + "[6n");
+  link().COMSEND(kWide);
+  link().COMSEND(ESC + "[6n");
+  answer.clear();
+  readProbeAnswer(answer, pausesFromNow(2), twoCursorReports);
+  // The caller's screen as the probe found it.
+  link().COMSEND(cursorTo(at.row, at.col) + std::string(kProbeCells, ' ') +
+                 cursorTo(cursor.row, cursor.col));
+  link().COMPURGE();
+
+  const CallerEncoding encoding = encodingFromReports(cursorReports(answer), at);
+  if (encoding == callerLine().encoding()) return;
+  callerLine().setEncoding(encoding);
+  if (mirrorsLocally()) STATLINE();
 }
 
 }  // namespace quorel

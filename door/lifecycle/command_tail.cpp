@@ -24,6 +24,10 @@ bool isWord(std::string_view word, std::string_view name) {
   return upperAscii(word) == name;
 }
 
+bool isLineSwitch(std::string_view word) {
+  return isWord(word, "/RAW") || isWord(word, "/UTF8") || isWord(word, "/CP437");
+}
+
 }  // namespace
 
 CommandTail parseCommandTail(std::string_view tail) {
@@ -39,8 +43,22 @@ CommandTail parseCommandTail(std::string_view tail) {
     parsed.local = parsed.local || local;
     parsed.fossil = parsed.fossil || fossil;
     // The first word is the path, unless the tail starts with a switch.
-    if (i == 0 && !local && !fossil) {
+    if (i == 0 && !local && !fossil && !isLineSwitch(words[i])) {
       parsed.configPath = words[i];
+      continue;
+    }
+    // The line's switches came after the interrupt line's: they are not
+    // looked at for it, so "/UTF8 /5" still means interrupt 5.
+    if (isWord(words[i], "/RAW")) {
+      parsed.raw = true;
+      continue;
+    }
+    if (isWord(words[i], "/UTF8")) {
+      parsed.encoding = CallerEncoding::kUtf8;
+      continue;
+    }
+    if (isWord(words[i], "/CP437")) {
+      parsed.encoding = CallerEncoding::kCp437;
       continue;
     }
     if (!switches.empty()) switches += ' ';

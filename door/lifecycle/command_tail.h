@@ -5,6 +5,9 @@
 //   vexlot /bbs/node1.cfg /5         interrupt line 5 ("*5" too)
 //   vexlot /bbs/node1.cfg /%IRQ%     interrupt line from the IRQ variable
 //   vexlot LOCAL  or  vexlot node1.cfg local    local play
+//   vexlot /bbs/node1.cfg /utf8      the caller's terminal takes UTF-8
+//   vexlot /bbs/node1.cfg /cp437     ... code page 437 (neither: the probe asks)
+//   vexlot /bbs/node1.cfg /raw       no telnet on the board's socket
 //
 // Switches are words of their own, in any letter case, so a path such as
 // /usr/local/games/node1.cfg neither makes the call local nor sets the
@@ -12,17 +15,23 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+
+#include "door/terminal/caller_encoding.h"
 
 namespace quorel {
 
 struct CommandTail {
   // The first word, as typed; empty when there is none or the tail starts
   // with LOCAL or /FD.
-  std::string configPath;
+  std::string configPath{};
   bool local = false;   // the word LOCAL
   bool fossil = false;  // the word /FD
+  bool raw = false;     // the word /RAW: the board's socket carries no telnet
+  // /UTF8 or /CP437, the last one given; none: the terminal probe finds out.
+  std::optional<CallerEncoding> encoding{};
   // "%IRQ%" among switches that hold a "/" or a "*": the interrupt line is
   // the IRQ variable's, not irqNumber.
   bool irqFromEnvironment = false;

@@ -160,7 +160,7 @@ void Door::ERRTEXT(int16_t location, int16_t number) {
   screen_.setColour(15, 0);
   printAt(screen_, screen_.cursorRow(), screen_.cursorCol(), "  Aborting.......");
   screen_.newLine();
-  link_->flush();  // what the caller was sent before the error
+  callerLine_.flush();  // what the caller was sent before the error
   presentLocal();
 
   // Two seconds for the sysop to read it, or less with a key.

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "door/door.h"
+#include "door/dropfile/door32_sys.h"
 #include "door/dropfile/door_sys.h"
 #include "door/dropfile/drop_file_io.h"
 #include "door/dropfile/drop_file_path.h"
@@ -69,9 +70,10 @@ void printLocal(LocalScreen& screen, std::string_view text) {
 }
 
 [[noreturn]] void configurationErrorExit(Door& door) {
-  stopWithLines(door, {"Configuration error!  You must specify the path to one of the following:",
-                       "USERS.SYS, PCBOARD.SYS, DOOR.SYS, CALLINFO.BBS, USERINFO.DAT,",
-                       "DORINFOx.DEF, SFDOORS.DAT, CHAIN.TXT, GTUSER.BBS or TRIBBS.SYS"});
+  stopWithLines(door,
+                {"Configuration error!  You must specify the path to one of the following:",
+                 "USERS.SYS, PCBOARD.SYS, DOOR.SYS, CALLINFO.BBS, USERINFO.DAT,",
+                 "DORINFOx.DEF, SFDOORS.DAT, CHAIN.TXT, GTUSER.BBS, TRIBBS.SYS or DOOR32.SYS"});
 }
 
 [[noreturn]] void fossilExit(Door& door) {
@@ -137,6 +139,31 @@ ConfigurationFile configurationForLocalPlay(std::string_view path, const Startup
     positiveLineOr1(config);
   }
   return config;
+}
+
+// The line the drop file asks for.  DOOR32.SYS names a descriptor the board
+// left open (a socket, a serial line); every other kind, a port to open.
+LineRequest lineRequestFor(const CallerSession& session, bool fossil) {
+  if (fossil) return {.mode = LineMode::kFossil, .comPort = session.comPort};
+  if (session.dropKind == DropKind::kDoor32Sys && session.commType == 2)
+    return {.mode = LineMode::kSocket, .handle = session.commHandle};
+  if (session.dropKind == DropKind::kDoor32Sys && session.commType == 1)
+    return {.mode = LineMode::kTerminal, .handle = session.commHandle};
+  return {.mode = LineMode::kUart, .comPort = session.comPort};
+}
+
+// What the drop file says of the line, before the door relies on it.
+void checkLineOfDropFile(const CallerSession& session, bool fossil) {
+  // The door opens the serial port itself only when it can tell which.
+  if (!fossil && session.dropKind == DropKind::kDoorSys && !namesAPort(session.comPortText))
+    throw RunError(kDeviceUnavailable, kDoorSysReadTag,
+                   "line 1 of " + session.dropFilePath + " is \"" +
+                       session.comPortText.substr(0, 40) +
+                       "\", which names no serial port (COM0: for a local call, COM1: ...)");
+  if (session.dropKind == DropKind::kDoor32Sys) {
+    if (const auto problem = door32SysProblem(session, fossil, session.dropFilePath))
+      throw RunError(problem->errorNumber, kDoor32SysReadTag, problem->detail);
+  }
 }
 
 }  // namespace
@@ -206,12 +233,7 @@ ConfigurationFile Door::DOORINIT(StartupEnvironment& env) {
     // and a board's local login (COM0:, speed LOCAL) is no exception.
     const bool fossil = session.fossilMode.value == 1;
     session.localMode.value = session.connectSpeed == "LOCAL" && !fossil ? 1 : 0;
-    // The door opens the serial port itself only when it can tell which.
-    if (!fossil && session.dropKind == DropKind::kDoorSys && !namesAPort(session.comPortText))
-      throw RunError(kDeviceUnavailable, kDoorSysReadTag,
-                     "line 1 of " + session.dropFilePath + " is \"" +
-                         session.comPortText.substr(0, 40) +
-                         "\", which names no serial port (COM0: for a local call, COM1: ...)");
+    checkLineOfDropFile(session, fossil);
 
     STATLINE();
     cursorRow = static_cast<int16_t>(screen().cursorRow());
@@ -219,11 +241,34 @@ ConfigurationFile Door::DOORINIT(StartupEnvironment& env) {
 
     if (session.localMode.value == 0) {
       if (!env.makeLink) throw RunError(kDeviceUnavailable, kCallerLineTag, "no caller's line");
-      env.link = env.makeLink(fossil ? LineMode::kFossil : LineMode::kUart, session.comPort);
+      const LineRequest request = lineRequestFor(session, fossil);
+      const bool handed = request.mode == LineMode::kSocket || request.mode == LineMode::kTerminal;
+      // The reason a handle is no line is the handle's; the sysop also needs
+      // to know where it came from.
+      const auto handleError = [&](const RunError& error) {
+        return RunError(error.number(), kDoor32SysReadTag,
+                        "line 2 of " + session.dropFilePath + ": " + error.detail());
+      };
+      try {
+        env.link = env.makeLink(request);
+      } catch (const RunError& error) {
+        if (!handed) throw;
+        throw handleError(error);
+      }
       attachLink(*env.link);
+      // A board's socket carries telnet unless the sysop says it does not.
+      callerLine().setTelnet(request.mode == LineMode::kSocket && !tail.raw);
+      if (tail.encoding) callerLine().setEncoding(*tail.encoding);
+      encodingFromCommandLine = tail.encoding.has_value();
       if (fossil) {
         session.portStatus = link().COMOPEN();
         if (session.portStatus != kFossilSignature) fossilExit(*this);
+      } else if (handed) {
+        session.portStatus = link().COMOPEN();
+        if (session.portStatus != kFossilSignature)
+          throw handleError(
+              RunError(kDeviceUnavailable, 0,
+                       "handle " + std::to_string(request.handle) + " cannot be read and written"));
       } else {
         link().COMOPEN();
       }

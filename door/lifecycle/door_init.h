@@ -16,8 +16,18 @@ namespace quorel {
 
 // How the caller's line is driven.
 enum class LineMode {
-  kFossil,  // "/FD": the board's own driver, here standard input and output
-  kUart,    // the serial device of the port, opened by the door
+  kFossil,    // "/FD": the board's own driver, here standard input and output
+  kUart,      // the serial device of the port, opened by the door
+  kSocket,    // DOOR32.SYS comm type 2: the caller's TCP socket, left open by the board
+  kTerminal,  // DOOR32.SYS comm type 1: the caller's serial line, left open by the board
+};
+
+// The line start-up asks for: its mode, the port (kUart) or the descriptor
+// the board left open (kSocket, kTerminal).
+struct LineRequest {
+  LineMode mode = LineMode::kFossil;
+  int16_t comPort = 0;
+  int32_t handle = -1;
 };
 
 struct DosVersion {
@@ -30,8 +40,9 @@ struct DosVersion {
 struct StartupEnvironment {
   // Environment variables: IRQ, the drop-file path's placeholders, COM<n>.
   EnvironmentLookup environment;
-  // Makes (does not open) the caller's line for the mode and port.
-  std::function<std::unique_ptr<Link>(LineMode mode, int16_t comPort)> makeLink;
+  // Makes (does not open) the caller's line.  May throw RunError with the
+  // reason a handle cannot be the line (start-up adds which line gave it).
+  std::function<std::unique_ptr<Link>(const LineRequest& request)> makeLink;
   // What the system reports as its DOS version; none: a version that
   // passes, as on every Linux.
   std::function<DosVersion()> dosVersion;

@@ -173,8 +173,24 @@ void DescriptorLink::COMSEND(std::string_view bytes) {
     std::copy_n(bytes.data(), n, burst_.data() + held_);
     held_ += n;
     bytes.remove_prefix(n);
-    if (held_ == burst_.size() && !flush()) return;
+    if (held_ == burst_.size() && !sendFullBurst()) return;
   }
+}
+
+bool DescriptorLink::sendFullBurst() {
+  // A board that decodes the door's UTF-8 one read at a time (ENiGMA½) turns
+  // a character cut between two reads into two '?'.  So a full burst goes
+  // out short of the character its last bytes begin, and short of its last
+  // byte at least: a pseudo-terminal hands on at most 4095 bytes a read.
+  // For code page 437 this only holds a byte or three back until the next.
+  size_t cut = held_ - 1;
+  for (int back = 0; back < 3 && cut > 1 && (burst_[cut] & 0xC0) == 0x80; ++back) --cut;
+  const bool sent = sendAll({burst_.data(), cut});
+  std::copy(burst_.begin() + static_cast<ptrdiff_t>(cut),
+            burst_.begin() + static_cast<ptrdiff_t>(held_), burst_.begin());
+  held_ -= cut;
+  if (!sent) held_ = 0;
+  return sent && !carrierGone();
 }
 
 bool DescriptorLink::flush() {

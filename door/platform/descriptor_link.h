@@ -1,6 +1,7 @@
-// What the two real kinds of the caller's line have in common: the caller on
+// What the real kinds of the caller's line have in common: the caller on
 // file descriptors, whether the board hands them over on standard input and
-// output (StdioLink) or the door opens a serial device (SerialLink).
+// output (StdioLink) or as a connected socket (SocketLink), or the door opens
+// a serial device (SerialLink).
 //
 //  - Reads never wait: a look with poll() and a zero time-out, then one
 //    read() of what is there into a small buffer.
@@ -11,12 +12,13 @@
 //  - Sends always finish or give up: a partial write goes on from where it
 //    stopped, and a line that takes nothing for the stall limit (30 s) is a
 //    lost carrier rather than a door hung in write() for ever.
-//  - The carrier is lost, for good, on end of input, an I/O error or a
-//    hang-up on the input (EIO, POLLHUP, POLLERR), a failed write (EPIPE,
-//    EIO), a modem's DCD going down, and SIGHUP or SIGTERM once
-//    installHangupSignals() has made those a hang-up.  Bytes that came in
-//    before the end are read first; bytes sent before it are still tried,
-//    but a line known to be gone is never waited on.
+//  - The carrier is lost, for good, on end of input, an I/O error, a reset
+//    connection or a hang-up on the input (EIO, ECONNRESET, POLLHUP,
+//    POLLERR, POLLRDHUP), a failed write (EPIPE, ECONNRESET, EIO), a modem's
+//    DCD going down, and SIGHUP or SIGTERM once installHangupSignals() has
+//    made those a hang-up.  Bytes that came in before the end are read
+//    first; bytes sent before it are still tried, but a line known to be
+//    gone is never waited on.
 //  - A terminal's modes and the output's flags are changed only while the
 //    line is open and are put back exactly as found: on close, in the
 //    destructor, and before the process ends on a signal (see
@@ -85,6 +87,9 @@ class DescriptorLink : public Link {
   bool carrierGone();
   // Reads what has arrived when the buffer is empty, never waiting.
   void fill();
+  // Writes what a full burst holds but for its last character; false once
+  // the carrier is lost.
+  bool sendFullBurst();
   // Writes all of `bytes` under the stall limit; false once the carrier is
   // lost.
   bool sendAll(std::string_view bytes);

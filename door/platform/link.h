@@ -47,7 +47,7 @@ class Link {
   virtual int pollFd() const { return -1; }
   // True once, the first time it is asked after the line noticed its carrier
   // was lost.
-  bool carrierEvent() {
+  virtual bool carrierEvent() {
     if (!lossNoticed_ || lossReported_) return false;
     lossReported_ = true;
     return true;

@@ -25,6 +25,13 @@ bool hasAccess(int fd, int unwanted) {
 
 }  // namespace
 
+std::string terminalHandleProblem(int fd) {
+  if (fd < 0) return "is not a descriptor";
+  if (::fcntl(fd, F_GETFD) == -1) return "is not open";
+  if (::isatty(fd) != 1) return "is not a terminal";
+  return {};
+}
+
 StdioLink::StdioLink(int inFd, int outFd, std::chrono::milliseconds stallLimit)
     : DescriptorLink(stallLimit), boardIn_(inFd), boardOut_(outFd) {}
 

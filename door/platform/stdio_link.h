@@ -17,9 +17,16 @@
 
 #include <unistd.h>
 
+#include <string>
+
 #include "door/platform/descriptor_link.h"
 
 namespace quorel {
+
+// What keeps `fd` from being a caller's serial line a board left open in the
+// door (DOOR32.SYS comm type 1), in words for the sysop ("is not open", "is
+// not a terminal"); empty when it is an open terminal.
+std::string terminalHandleProblem(int fd);
 
 class StdioLink final : public DescriptorLink {
  public:

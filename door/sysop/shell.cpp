@@ -19,7 +19,7 @@ void Door::sysopShell() {
   screen_.clearAll();
   // The last frame before the terminal is lent: the shell starts on a blank
   // screen, and the caller reads why the door went quiet.
-  link_->flush();
+  callerLine_.flush();
   presentLocal();
   shell_->run();
   screen_.clearAll();

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "door/door.h"
+#include "door/terminal/caller_encoding.h"
 #include "door/text/time_text.h"
 
 namespace quorel {
@@ -15,6 +16,7 @@ namespace {
 constexpr uint8_t kBar = 0x70;       // black on light grey
 constexpr uint8_t kNode = 0x4E;      // yellow on red
 constexpr uint8_t kBlinking = 0xF0;  // black on light grey, blinking
+constexpr int kEncodingColumn = 54;  // five characters, to column 58
 
 // Writes text into a row of cells the way PRINT does at a place, moving
 // on as it goes; what would pass column 80 is cut off.
@@ -117,6 +119,10 @@ void Door::STATLINE() {
   out.at(25, 15).text("Sec(0)=" + std::to_string(s.securityLevel));
   out.at(25, 27).text("Times On=" + timesOnText(s.timesOn));
   out.text("  Up:Dn=" + std::to_string(s.uploads) + ":" + std::to_string(s.downloads));
+  // How the caller's line sends the door's characters; never over the end
+  // of a long Up:Dn.
+  if (hasCaller() && out.col() <= kEncodingColumn)
+    out.at(25, kEncodingColumn).text(encodingLabel(callerLine_.encoding()));
   out.at(25, 60).text("HOME=Help");
   writeMinutes(out, 25, s.minutesRemaining);
   out.at(25, 75).text(timeOfDayText(clock_.now()));

@@ -63,7 +63,7 @@ void Door::WAITSECS(int16_t units) {
   if (units <= 0) return;
   const LocalTime deadline = pausesFromNow(units);
   // Shown as the pause begins, not after it: a flash keeps its time.
-  link_->flush();
+  callerLine_.flush();
   presentLocal();
   // A hang-up cuts the pause short: the door leaves at once, not after it.
   while (clock_.now() < deadline && !hangupSignalled() && !(carrierEventOn_ && lineDropped()))

@@ -68,8 +68,9 @@ TEST(LinkBurst, SendsAreHeldUntilTheFlushAndEachBurstIsOneWrite) {
   const Case cases[] = {
       {"a screen of small pieces", std::vector<size_t>(100, 30), 0, 0, 1},
       {"nothing sent", {}, 0, 0, 0},
-      {"pieces that fill the buffer exactly", {kBurst / 2, kBurst / 2}, kBurst, 1, 0},
-      {"one piece past the buffer", {kBurst + 10}, kBurst, 1, 1},
+      // A full buffer goes out but for its last byte (its last character).
+      {"pieces that fill the buffer exactly", {kBurst / 2, kBurst / 2}, kBurst - 1, 1, 1},
+      {"one piece past the buffer", {kBurst + 10}, kBurst - 1, 1, 1},
       // Within what a pseudo-terminal holds unread: about 12 KB.
       {"a long text after a short one", {10, 2 * kBurst}, 2 * kBurst, 2, 1},
   };
@@ -103,10 +104,35 @@ TEST(LinkBurst, NothingHeldReachesTheCallerBeforeTheFlush) {
     line.link().COMOPEN();
     line.link().COMSEND("Bet? ");
     line.link().COMSEND(piece(1, kBurst + 5));
-    EXPECT_EQ(line.callerSees(kBurst), "Bet? " + piece(1, kBurst - 5)) << "the buffer's worth";
+    EXPECT_EQ(line.callerSees(kBurst - 1), "Bet? " + piece(1, kBurst - 6))
+        << "the buffer's worth, short of its last byte";
     EXPECT_FALSE(line.callerHasMore()) << "the rest is held";
     line.link().flush();
-    EXPECT_EQ(line.callerSees(10), piece(1, 10));
+    EXPECT_EQ(line.callerSees(11), piece(1, 11));
+  }
+}
+
+// A board that decodes UTF-8 a read at a time (ENiGMA½) must never get a
+// character in two writes, however the bursts fall.
+TEST(LinkBurst, AFullBurstNeverEndsInTheMiddleOfACharacter) {
+  if (!writeCalls()) GTEST_SKIP() << "the kernel counts no write calls here";
+  for (const size_t lead : {size_t{0}, size_t{1}, size_t{2}, size_t{3}}) {
+    SCOPED_TRACE("ASCII bytes first: " + std::to_string(lead));
+    LineEnds line(Kind::kFossilPty);
+    line.link().COMOPEN();
+    // Three-byte characters (U+2550) across the buffer's end.
+    std::string text(lead, 'a');
+    while (text.size() < kBurst + 10) text += "\xe2\x95\x90";
+    const long start = *writeCalls();
+    line.link().COMSEND(text);
+    ASSERT_EQ(*writeCalls() - start, 1);
+    // The longest run of whole characters that leaves the last byte out.
+    size_t whole = kBurst - 1;
+    while ((whole - lead) % 3 != 0) --whole;
+    const std::string first = line.callerSees(whole);
+    EXPECT_FALSE(line.callerHasMore()) << "the write ended after a whole character";
+    line.link().flush();
+    EXPECT_EQ(first + line.callerSees(text.size() - first.size()), text);
   }
 }
 

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
@@ -47,6 +48,11 @@ std::string boardDoorSys(std::string_view port) {
          "9999\n0\n0\n0\n\n0\n0\n";                              // 46-52
 }
 
+std::string boardDoor32Sys(int commType, int handle) {
+  return lines({std::to_string(commType), std::to_string(handle), "38400", "Test BBS 1.0", "14",
+                "Jane Caller", "janec", "50", "45", "1", "1"});
+}
+
 std::string vexlotProgram() {
   return VEXLOT_BINARY_DIR "/vexlot";
 }
@@ -54,14 +60,14 @@ std::string vexcfgProgram() {
   return VEXLOT_BINARY_DIR "/vexcfg";
 }
 
-BoardFolders makeBoardFolders(const fs::path& root) {
+BoardFolders makeBoardFolders(const fs::path& root, std::string_view dropFile) {
   BoardFolders folders{root / "node1", root / "vexlot"};
   fs::create_directories(folders.node);
   fs::create_directories(folders.game);
   for (const char* screen : {"intro.ans", "jack.ans", "slot.ans", "odds.ans", "instr.ans"})
     fs::copy_file(fs::path(VEXLOT_SOURCE_DIR) / "assets" / screen, folders.game / screen);
   TempDir::write(folders.game / "node1.cfg",
-                 lines({(folders.node / "DOOR.SYS").string(), "Test BBS", "Joe", "Sysop", "25",
+                 lines({(folders.node / dropFile).string(), "Test BBS", "Joe", "Sysop", "25",
                         "topten.ans", "topten.txt", "0"}));
   return folders;
 }
@@ -81,6 +87,7 @@ void Child::start(const std::string& program, const std::vector<std::string>& ar
   std::vector<std::string> env = {"PATH=/usr/bin:/bin"};
   for (const char* name : {"TZ", "ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
     if (const char* value = std::getenv(name)) env.push_back(std::string(name) + "=" + value);
+  env.insert(env.end(), environment_.begin(), environment_.end());
   pid_ = ::fork();
   ASSERT_GE(pid_, 0);
   if (pid_ != 0) return;
@@ -96,7 +103,19 @@ void Child::start(const std::string& program, const std::vector<std::string>& ar
   ::dup2(outFd, 1);
   ::dup2(err, 2);
   // Nothing else of the test's: a pipe end left open here would never end.
-  for (int fd = 3; fd < 1024; ++fd) ::close(fd);
+  // A passed descriptor is first moved clear of every number wanted, kept
+  // through the closing, then put in place.
+  int clear = 3;
+  for (const Passed& p : passed_) clear = std::max({clear, p.fd + 1, p.as + 1});
+  std::vector<int> moved;
+  for (const Passed& p : passed_) moved.push_back(::fcntl(p.fd, F_DUPFD, clear));
+  for (int fd = 3; fd < 1024; ++fd)
+    if (std::find(moved.begin(), moved.end(), fd) == moved.end()) ::close(fd);
+  for (size_t i = 0; i < passed_.size(); ++i) {
+    if (moved[i] < 0 || ::dup2(moved[i], passed_[i].as) < 0) std::_Exit(125);
+    ::fcntl(passed_[i].as, F_SETFD, 0);
+  }
+  for (const int fd : moved) ::close(fd);
   if (beforeExec) beforeExec();
   std::vector<char*> argv{const_cast<char*>(program.c_str())};
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "support/pseudo_terminal.h"
@@ -35,17 +36,23 @@ std::vector<std::string> splitLines(const std::string& text);
 // door, with `port` on line 1.  The door writes it back with CR LF.
 std::string boardDoorSys(std::string_view port = "COM1:");
 
+// The DOOR32.SYS a socket board (Mystic, Talisman, Synchronet) writes for
+// this caller: comm type `commType` on `handle`, an ANSI caller with 45
+// minutes left, CR LF line ends.
+std::string boardDoor32Sys(int commType, int handle);
+
 // The paths of the built programs.
 std::string vexlotProgram();
 std::string vexcfgProgram();
 
 // A board's node folder and the game folder beside it, under `root`: the
 // shipped screens in the game folder and a node1.cfg there whose drop file
-// is node1/DOOR.SYS, bulletins topten.ans and topten.txt in the game folder.
+// is node1/`dropFile`, bulletins topten.ans and topten.txt in the game folder.
 struct BoardFolders {
   std::filesystem::path node, game;
 };
-BoardFolders makeBoardFolders(const std::filesystem::path& root);
+BoardFolders makeBoardFolders(const std::filesystem::path& root,
+                              std::string_view dropFile = "DOOR.SYS");
 
 // A program of the build, started with its standard input and output where
 // the test says; killed if the test ends before it does.
@@ -55,6 +62,13 @@ class Child {
   Child() = default;
   Child(const Child&) = delete;
   Child& operator=(const Child&) = delete;
+
+  // Before start: one more "NAME=value" of the program's environment.
+  void addEnvironment(std::string nameValue) { environment_.push_back(std::move(nameValue)); }
+  // Before start: the test's descriptor `fd` stays open in the program as
+  // descriptor `as` (3 or more), as a board leaves a caller's socket open
+  // for its door.
+  void passDescriptor(int fd, int as) { passed_.push_back({fd, as}); }
 
   // `terminal`: the pseudo-terminal that becomes the program's controlling
   // terminal and its standard input and output; -1 for `inFd`/`outFd`.
@@ -74,7 +88,12 @@ class Child {
   void signal(int sig) const;
 
  private:
+  struct Passed {
+    int fd, as;
+  };
   pid_t pid_ = -1;
+  std::vector<std::string> environment_;
+  std::vector<Passed> passed_;
 };
 
 // The caller's end of the line: what the door sends is rendered, and the

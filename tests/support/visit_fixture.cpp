@@ -178,7 +178,9 @@ VisitFixture::VisitFixture(const fs::path& screens, quorel::LocalTime start)
   game.rndSource = [this] { return draw(); };
 
   environment_.environment = [](const char*) -> const char* { return nullptr; };
-  environment_.makeLink = [this](quorel::LineMode mode, int16_t) -> std::unique_ptr<quorel::Link> {
+  environment_.makeLink =
+      [this](const quorel::LineRequest& request) -> std::unique_ptr<quorel::Link> {
+    const quorel::LineMode mode = request.mode;
     lineMode = mode;
     return std::make_unique<LineTo>(link);
   };

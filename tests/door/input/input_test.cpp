@@ -693,6 +693,7 @@ TEST(Detectgr, ProbesTheCallersTerminal) {
     DoorFixture f;
     f.remoteAnsi();
     f.door.session.ansiMode.value = 0;
+    f.door.encodingFromCommandLine = true;  // the ANSI question alone
     f.link.onSend = [&](std::string_view bytes) {
       if (bytes == "\x1b[6n") {
         f.script.callerSends(std::chrono::milliseconds(200), "\x1b[24;");

@@ -14,6 +14,19 @@ struct Case {
 };
 
 const Case kCases[] = {
+    {"the line's switches, in any case and order",
+     "node1.cfg /raw /Utf8",
+     {.configPath = "node1.cfg", .raw = true, .encoding = CallerEncoding::kUtf8}},
+    {"the last encoding given is the one",
+     "node1.cfg /UTF8 /cp437 /FD",
+     {.configPath = "node1.cfg", .fossil = true, .encoding = CallerEncoding::kCp437}},
+    {"the line's switches leave the interrupt line alone",
+     "node1.cfg /UTF8 /5",
+     {.configPath = "node1.cfg", .encoding = CallerEncoding::kUtf8, .irqNumber = 5}},
+    {"a line switch first is no path", "/RAW node1.cfg", {.raw = true}},
+    {"a word that only starts like one is not a switch",
+     "node1.cfg /UTF8X",
+     {.configPath = "node1.cfg", .irqNumber = 0}},
     {"a path alone is a remote call on the serial device",
      "node1.cfg",
      {.configPath = "node1.cfg"}},
@@ -87,6 +100,8 @@ TEST(CommandTail, ReadsThePathAndTheSwitches) {
     EXPECT_EQ(parsed.fossil, c.parsed.fossil);
     EXPECT_EQ(parsed.irqFromEnvironment, c.parsed.irqFromEnvironment);
     EXPECT_EQ(parsed.irqNumber, c.parsed.irqNumber);
+    EXPECT_EQ(parsed.raw, c.parsed.raw);
+    EXPECT_EQ(parsed.encoding, c.parsed.encoding);
   }
 }
 

@@ -100,11 +100,14 @@ struct StartupFixture {
   struct Made {
     LineMode mode;
     int16_t comPort;
+    int32_t handle;
     FakeLink* link;
   };
   std::vector<Made> made;
   int16_t driverAnswer = kFossilSignature;
   bool refuseDevice = false;
+  // Thrown by the line's maker, as the program's refuses a handle.
+  std::optional<RunError> refuseHandle;
 
   StartupFixture() {
     door.attachSysopKeyboard(&keyboard);
@@ -113,11 +116,12 @@ struct StartupFixture {
       const auto it = vars.find(name);
       return it == vars.end() ? nullptr : it->second.c_str();
     };
-    env.makeLink = [this](LineMode mode, int16_t comPort) -> std::unique_ptr<Link> {
+    env.makeLink = [this](const LineRequest& request) -> std::unique_ptr<Link> {
       if (refuseDevice) return std::make_unique<RefusingLink>();
+      if (refuseHandle) throw *refuseHandle;
       auto link = std::make_unique<FakeLink>();
       link->openStatus = driverAnswer;
-      made.push_back({mode, comPort, link.get()});
+      made.push_back({request.mode, request.comPort, request.handle, link.get()});
       return link;
     };
   }
@@ -155,6 +159,65 @@ std::vector<std::string> configFor(const std::string& dropFile) {
   return {dropFile, "  The Quiet Node  ", "Ada", "Lovelace", "30", "top.ans", "top.txt", "2"};
 }
 
+// A DOOR32.SYS as boards write it, with the comm type and handle given.
+std::vector<std::string> door32For(const std::string& commType, const std::string& handle) {
+  return {commType, handle, "115200", "Test BBS 1.0", "7", "Ida Ferris", "Ida", "30",
+          "45",     "1",    "3"};
+}
+
+// DOOR32.SYS says which line: the socket or serial line the board left open
+// in the door, a local call, or under /FD standard I/O whatever it says.
+TEST(DoorInit, Door32SysChoosesTheLine) {
+  const struct {
+    const char* name;
+    const char* commType;
+    const char* handle;
+    const char* tail;
+    std::optional<LineMode> mode;  // none: a local call, no line
+    int32_t handle_;
+    bool telnet;
+    CallerEncoding encoding;
+    bool encodingFromCommandLine;
+  } cases[] = {
+      {"the board's telnet socket", "2", "7", "node1.cfg", LineMode::kSocket, 7, true,
+       CallerEncoding::kCp437, false},
+      {"a raw socket", "2", "7", "node1.cfg /RAW", LineMode::kSocket, 7, false,
+       CallerEncoding::kCp437, false},
+      {"a socket to a UTF-8 terminal", "2", "0", "node1.cfg /utf8", LineMode::kSocket, 0, true,
+       CallerEncoding::kUtf8, true},
+      {"a serial line left open", "1", "5", "node1.cfg", LineMode::kTerminal, 5, false,
+       CallerEncoding::kCp437, false},
+      {"standard I/O whatever lines 1 and 2 say", "2", "-1", "node1.cfg /FD /CP437",
+       LineMode::kFossil, -1, false, CallerEncoding::kCp437, true},
+      {"a local call", "0", "-1", "node1.cfg", std::nullopt, -1, false, CallerEncoding::kCp437,
+       false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    StartupFixture f;
+    f.writeConfig("door32.sys", door32For(c.commType, c.handle));
+    f.writeConfig("node1.cfg", configFor("DOOR32.SYS"));
+    ASSERT_EQ(f.start(c.tail), std::nullopt) << f.door.stopReason;
+    EXPECT_EQ(f.door.session.dropKind, DropKind::kDoor32Sys);
+    if (!c.mode) {
+      EXPECT_TRUE(f.made.empty());
+      EXPECT_EQ(f.door.session.localMode.value, 1);
+      continue;
+    }
+    ASSERT_EQ(f.made.size(), 1u);
+    EXPECT_EQ(f.made[0].mode, *c.mode);
+    EXPECT_EQ(f.door.session.comPort, 1)
+        << "a remote call: the caller's bell rings, not the sysop's";
+    if (*c.mode != LineMode::kFossil) {
+      EXPECT_EQ(f.made[0].handle, c.handle_);
+    }
+    EXPECT_EQ(f.made[0].link->opens(), 1);
+    EXPECT_EQ(f.door.callerLine().telnet(), c.telnet);
+    EXPECT_EQ(f.door.callerLine().encoding(), c.encoding);
+    EXPECT_EQ(f.door.encodingFromCommandLine, c.encodingFromCommandLine);
+  }
+}
+
 TEST(DoorInit, ARemoteCallReadsTheConfigurationAndTheDropFile) {
   StartupFixture f;
   f.copyDropFile("enigma/DOOR.SYS", "door.sys");
@@ -183,7 +246,8 @@ TEST(DoorInit, ARemoteCallReadsTheConfigurationAndTheDropFile) {
   EXPECT_EQ(f.made[0].mode, LineMode::kUart);
   EXPECT_EQ(f.made[0].comPort, 1);
   EXPECT_EQ(f.made[0].link->opens(), 1);
-  EXPECT_EQ(&f.door.link(), f.made[0].link) << "the door talks through the line it made";
+  f.door.link().COMSEND("x");
+  EXPECT_EQ(f.made[0].link->sent(), "x") << "the door talks through the line it made";
   EXPECT_TRUE(f.door.carrierEventOn());
 
   // The game's lines come next.
@@ -403,7 +467,7 @@ TEST(DoorInit, UserinfoDatIsReadOverTheDoorSysBesideIt) {
 
 TEST(DoorInit, ADropFileOfNoKnownKindIsAConfigurationError) {
   StartupFixture f;
-  f.writeConfig("node1.cfg", configFor("/bbs/node1/door32.sys"));
+  f.writeConfig("node1.cfg", configFor("/bbs/node1/exitinfo.bbs"));
   f.screen.locate(1, 1);
   for (const char c : std::string("earlier text")) f.screen.teletype(static_cast<uint8_t>(c));
 
@@ -417,7 +481,7 @@ TEST(DoorInit, ADropFileOfNoKnownKindIsAConfigurationError) {
   const char* const lines[] = {
       "Configuration error!  You must specify the path to one of the following:",
       "USERS.SYS, PCBOARD.SYS, DOOR.SYS, CALLINFO.BBS, USERINFO.DAT,",
-      "DORINFOx.DEF, SFDOORS.DAT, CHAIN.TXT, GTUSER.BBS or TRIBBS.SYS"};
+      "DORINFOx.DEF, SFDOORS.DAT, CHAIN.TXT, GTUSER.BBS, TRIBBS.SYS or DOOR32.SYS"};
   for (int i = 0; i < 3; ++i) {
     const std::string want = lines[i];
     EXPECT_EQ(rowOf(wait.cells, 2 + i), want + std::string(80 - want.size(), ' '));
@@ -499,6 +563,20 @@ TEST(DoorInit, FailuresOnTheWayAreReportedAsErrors) {
          f.writeConfig("node1.cfg", configFor("DOOR.SYS"));
        },
        "Device unavailable", "ERROR #  68  in Line 30 ", "line 1 of DOOR.SYS is \"COMX:\""},
+      {"a DOOR32.SYS handle the program refuses",
+       [](StartupFixture& f) {
+         f.writeConfig("DOOR32.SYS", door32For("2", "9"));
+         f.writeConfig("node1.cfg", configFor("DOOR32.SYS"));
+         f.refuseHandle = RunError(kDeviceUnavailable, 0, "handle 9 is not open");
+       },
+       "Device unavailable", "ERROR #  68  in Line 32 ",
+       "line 2 of DOOR32.SYS: handle 9 is not open"},
+      {"a DOOR32.SYS telnet call without a handle",
+       [](StartupFixture& f) {
+         f.writeConfig("DOOR32.SYS", door32For("2", "-1"));
+         f.writeConfig("node1.cfg", configFor("DOOR32.SYS"));
+       },
+       "Device unavailable", "ERROR #  68  in Line 32 ", "/FD"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -64,6 +64,7 @@ TEST(Statline, DrawsBothRowsFieldByField) {
                            .at(3, "(12/21/26)")
                            .at(15, "Sec(0)=100")
                            .at(27, "Times On= 5   Up:Dn=3:4")
+                           .at(54, "CP437")
                            .at(60, "HOME=Help")
                            .at(71, " 60")
                            .at(75, "14:30")
@@ -123,6 +124,38 @@ TEST(Statline, WidthsAndPlacesOfTheFields) {
     c.set(f.door.session);
     f.door.STATLINE();
     EXPECT_EQ(f.cols(c.row, c.from, c.to), c.shown);
+  }
+}
+
+TEST(Statline, TheCallersEncodingInColumns54To58) {
+  struct Case {
+    const char* name;
+    CallerEncoding encoding;
+    bool local;
+    int32_t uploads, downloads;
+    std::string shown;  // columns 47 to 59, from the Up:Dn numbers on
+  };
+  const Case cases[] = {
+      {"code page 437", CallerEncoding::kCp437, false, 3, 4, "3:4    CP437 "},
+      {"UTF-8", CallerEncoding::kUtf8, false, 3, 4, "3:4    UTF-8 "},
+      {"UTF-8 for codes 128 and up", CallerEncoding::kUtf8HighHalf, false, 3, 4, "3:4    UTF8H "},
+      {"none in local play", CallerEncoding::kUtf8, true, 3, 4, "3:4          "},
+      {"an Up:Dn that ends in column 53", CallerEncoding::kUtf8, false, 123, 456, "123:456UTF-8 "},
+      {"an Up:Dn that ends in column 54 is not written over", CallerEncoding::kUtf8, false, 1234,
+       567, "1234:567     "},
+      {"nor a longer one", CallerEncoding::kUtf8, false, 12345, 678, "12345:678    "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    StatusFixture f;
+    if (c.local) f.local();
+    f.door.session.uploads = c.uploads;
+    f.door.session.downloads = c.downloads;
+    f.door.callerLine().setEncoding(c.encoding);
+    f.door.STATLINE();
+    EXPECT_EQ(f.cols(25, 47, 59), c.shown);
+    EXPECT_EQ(f.cols(25, 60, 68), "HOME=Help");
+    for (int col = 47; col <= 59; ++col) EXPECT_EQ(f.screen.at(25, col).attr, kBar) << col;
   }
 }
 
