@@ -9,7 +9,8 @@ namespace vexlot::bench {
 
 class Board {
  public:
-  Board();
+  // `turns` a day: the scripted visit's 25, or enough for a long one.
+  explicit Board(int turns = 25);
   ~Board();
   Board(const Board&) = delete;
   Board& operator=(const Board&) = delete;

@@ -195,6 +195,23 @@ bool traceRows(const Programs& p) {
   return floor.has_value();
 }
 
+bool watchRows(const Programs& p) {
+  progress("100 spins with no watcher, then with vexlot watch 1 attached");
+  const auto alone = spinsCpu(p, false);
+  const auto watched = spinsCpu(p, true);
+  const auto ms = [](const SpinsCpu& c) { return fixed(c.doorSeconds * 1000, 1, "ms"); };
+  if (alone) std::fprintf(stderr, "  alone: %.2f s of visit\n", alone->visitSeconds);
+  if (watched) std::fprintf(stderr, "  watched: %.2f s of visit\n", watched->visitSeconds);
+  if (!watched) {
+    printMissing("door CPU, 100 spins, a watcher attached", "failed");
+    return false;
+  }
+  // The floor is the same visit with nobody watching.
+  printRow({"door CPU, 100 spins, a watcher attached", ms(*watched), alone ? ms(*alone) : "?", "",
+            std::nullopt});
+  return alone.has_value();
+}
+
 }  // namespace
 }  // namespace vexlot::bench
 
@@ -209,6 +226,7 @@ int main() {
     // The floor's peak memory comes from its start runs.
     whole = visitRows(programs, starts.floorPeakKb) && whole;
     whole = traceRows(programs) && whole;
+    whole = watchRows(programs) && whole;
     return whole ? 0 : 1;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "door_bench: %s\n", e.what());

@@ -1,5 +1,6 @@
 #include "door_runs.h"
 
+#include <atomic>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -29,13 +30,27 @@ std::vector<Answer> toTheMachine() {
   return {{{kAnyKey}, " "}, {{kAnyKey}, " "}, {{"uit"}, "P"}};
 }
 
-// Start, P, 20 spins of $1,000, Q, the scoreboard's key, the exit.
-std::vector<Answer> visitScript() {
-  std::vector<Answer> answers = toTheMachine();
-  for (int spin = 0; spin < 20; ++spin) answers.push_back({kBetPrompt, "1000\r"});
+// From the machine: `spins` spins of $1,000, Q, the scoreboard's key, the exit.
+std::vector<Answer> spinsAndLeave(int spins) {
+  std::vector<Answer> answers;
+  for (int spin = 0; spin < spins; ++spin) answers.push_back({kBetPrompt, "1000\r"});
   answers.push_back({kBetPrompt, "Q\r"});
   answers.push_back({{"<More>"}, " "});
   return answers;
+}
+
+// Start, P, 20 spins of $1,000, Q, the scoreboard's key, the exit.
+std::vector<Answer> visitScript() {
+  std::vector<Answer> answers = toTheMachine();
+  for (const Answer& a : spinsAndLeave(20)) answers.push_back(a);
+  return answers;
+}
+
+constexpr int kLongVisitSpins = 100;
+
+double cpuSeconds(const rusage& usage) {
+  const auto seconds = [](const timeval& t) { return t.tv_sec + t.tv_usec / 1e6; };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
 std::string readFile(const fs::path& path) {
@@ -216,6 +231,54 @@ std::optional<CallCounts> tracedFloor(const Programs& p) {
   BoardCaller caller(traced);
   if (!caller.readToEnd(5s) || !traced.finish(Steady::now() + 5s)) return std::nullopt;
   return countsIn(summary);
+}
+
+std::optional<SpinsCpu> spinsCpu(const Programs& p, bool watched) {
+  Board board(kLongVisitSpins + 1);  // a turn left, so the visit ends at the bet prompt
+  PtyProgram door(onTheBoard(p), board.game(), board.errFile());
+  BoardCaller caller(door);
+  std::vector<Answer> start = toTheMachine();
+  // The intro's key is typed once the door's line is open, and its monitor
+  // with it.
+  if (!caller.play({start[0]})) {
+    explain("the door did not come to its intro", caller, board);
+    return std::nullopt;
+  }
+  std::unique_ptr<PtyProgram> watcher;
+  std::atomic<bool> done{false};
+  std::atomic<bool> framed{false};
+  std::thread drain;
+  if (watched) {
+    const fs::path socket = board.game() / "vexlot-node1.sock";
+    if (!fs::exists(socket)) {
+      std::fprintf(stderr, "  the door has no monitor socket\n");
+      return std::nullopt;
+    }
+    watcher = std::make_unique<PtyProgram>(std::vector<std::string>{p.vexlot, "watch", "1"},
+                                           board.game(), board.root() / "watch.err");
+    // The watcher's terminal is read as a sysop's terminal is, all along.
+    drain = std::thread([&] {
+      while (!done.load() && !watcher->hungUp())
+        if (!watcher->read(100ms).empty()) framed.store(true);
+    });
+    // The spins start once the door has taken the watcher on: its first
+    // frame has reached the watcher's terminal.
+    const Steady::time_point patience = Steady::now() + 5s;
+    while (!framed.load() && Steady::now() < patience) std::this_thread::sleep_for(5ms);
+    if (!framed.load()) std::fprintf(stderr, "  the watcher got no frame\n");
+  }
+  const Steady::time_point from = Steady::now();
+  std::vector<Answer> rest(start.begin() + 1, start.end());
+  for (const Answer& a : spinsAndLeave(kLongVisitSpins)) rest.push_back(a);
+  const bool played = caller.play(rest) && caller.readToEnd(30s);
+  const auto end = door.finish(Steady::now() + 5s);
+  done.store(true);
+  if (drain.joinable()) drain.join();
+  if (!played || !end || end->status != 0) {
+    explain("the 100 spins did not go to their end", caller, board);
+    return std::nullopt;
+  }
+  return SpinsCpu{cpuSeconds(end->usage), millis(Steady::now() - from) / 1000};
 }
 
 }  // namespace vexlot::bench

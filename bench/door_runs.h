@@ -76,11 +76,19 @@ struct Visit {
   double seconds = 0;
 };
 
+// The door's processor time over a visit of 100 spins, in seconds, with
+// `watched`: a `vexlot watch 1` attached from the intro to the end.
+struct SpinsCpu {
+  double doorSeconds = 0;
+  double visitSeconds = 0;
+};
+
 // Every run says what went wrong on standard error and gives nothing.
 std::optional<Start> doorStart(const Programs& p);
 std::optional<Start> floorStart(const Programs& p);
 std::optional<Visit> scriptedVisit(const Programs& p);
 std::optional<CallCounts> tracedVisit(const Programs& p);
 std::optional<CallCounts> tracedFloor(const Programs& p);
+std::optional<SpinsCpu> spinsCpu(const Programs& p, bool watched);
 
 }  // namespace vexlot::bench

@@ -4,26 +4,32 @@
 //   vexlot /bbs/vexlot/node1.cfg         the caller on a serial port
 //   vexlot /bbs/vexlot/node1.cfg         with DOOR32.SYS: the board's socket
 //   vexlot LOCAL                         the sysop plays at the keyboard
+//   vexlot watch [N]                     the sysop's seat on a headless node
 //
 // The program's wiring: the one place that makes the real clock, waiter,
 // screen, sysop's terminal and shell and the maker of the caller's line, and
 // hands them to the door.  The door library makes none of them itself.
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "door/door.h"
 #include "door/lifecycle/command_tail.h"
 #include "door/lifecycle/door_init.h"
+#include "door/lifecycle/error_log.h"
 #include "door/platform/environment_lookup.h"
 #include "door/platform/errors.h"
 #include "door/platform/hangup_signals.h"
 #include "door/platform/input_waiter.h"
+#include "door/platform/node_monitor.h"
 #include "door/platform/serial_link.h"
 #include "door/platform/shell.h"
 #include "door/platform/socket_link.h"
@@ -32,6 +38,7 @@
 #include "door/platform/sysop_terminal.h"
 #include "game/game.h"
 #include "game/main_flow.h"
+#include "game/watch_command.h"
 
 namespace {
 
@@ -79,6 +86,53 @@ std::optional<uint64_t> replaySeed(const quorel::EnvironmentLookup& lookup) {
   return seed;
 }
 
+// "Vexlot monitor: <what> ON 12-25-2026 AT 09:46:00" in QUOREL.ERR: the
+// caller's screen is no place for it, and a log that cannot be written is no
+// reason to end the visit.
+void logMonitor(quorel::Clock& clock, std::string_view what) {
+  const quorel::LocalTime now = clock.now();
+  const quorel::CivilDate date = quorel::dateOf(now);
+  const int32_t second = quorel::secondOfDay(now);
+  char when[40];
+  std::snprintf(when, sizeof when, " ON %02u-%02u-%04d AT %02d:%02d:%02d", date.month, date.day,
+                date.year, second / 3600, second / 60 % 60, second % 60);
+  try {
+    quorel::appendErrorLog("Vexlot monitor: " + std::string(what) + when, 0);
+  } catch (const quorel::RunError&) {
+  }
+}
+
+// A door with no terminal of the sysop's own listens for `vexlot watch`.
+std::unique_ptr<quorel::NodeMonitor> openMonitor(quorel::Door& door, vexlot::Game& game,
+                                                 quorel::Clock& clock, quorel::LocalTime started) {
+  quorel::NodeMonitor::Options options;
+  options.folder = ".";
+  options.node = door.session.nodeNumber;
+  // The monitor logs what it refuses itself; what it says of a failed open
+  // is logged here unless it has already said it.
+  auto logged = std::make_shared<int>(0);
+  options.log = [&clock, logged](std::string_view line) {
+    ++*logged;
+    logMonitor(clock, line);
+  };
+  options.info = [&door, &game, &clock, started] {
+    quorel::NodeInfo info;
+    info.node = door.session.nodeNumber;
+    info.caller = door.session.userName;
+    info.minutesLeft = door.session.minutesRemaining;
+    // Before the game has begun there is no bankroll of this visit yet.
+    const bool playing = game.turnsLeft != 0 || game.visitStartBankroll != 0;
+    info.bankroll = playing ? static_cast<int64_t>(game.liveBankroll) : -1;
+    info.secondsOn =
+        std::chrono::duration_cast<std::chrono::seconds>(clock.now() - started).count();
+    return info;
+  };
+  std::string why;
+  std::unique_ptr<quorel::NodeMonitor> monitor = quorel::NodeMonitor::open(options, why);
+  if (!monitor && *logged == 0) logMonitor(clock, why);
+  return monitor;
+}
+
 int run(int argc, char** argv) {
   std::string tail;
   for (int i = 1; i < argc; ++i) {
@@ -99,11 +153,14 @@ int run(int argc, char** argv) {
   std::unique_ptr<quorel::TerminalShell> shell;
   if (terminal) shell = std::make_unique<quorel::TerminalShell>(*terminal);
   quorel::RealClock clock;
+  const quorel::LocalTime started = clock.now();
   quorel::PollWaiter waiter(clock);
   quorel::LocalScreen screen;
   // Start-up makes the caller's line with it; made before the door, the line
   // outlives it.
   quorel::StartupEnvironment environment = processStartup();
+  // Made once the line is open; the door presents to it until it is gone.
+  std::unique_ptr<quorel::NodeMonitor> monitor;
 
   quorel::Door door({.clock = clock, .screen = screen, .waiter = &waiter});
   if (terminal) {
@@ -113,6 +170,14 @@ int run(int argc, char** argv) {
   }
   vexlot::Game game(door);
   game.fixedSeed = replaySeed(environment.environment);
+  if (!terminal) {
+    environment.lineOpened = [&](quorel::Door& opened) {
+      monitor = openMonitor(opened, game, clock, started);
+      if (!monitor) return;
+      opened.attachSysopDisplay(monitor.get());
+      opened.attachSysopKeyboard(monitor.get());
+    };
+  }
   try {
     vexlot::GAMEMAIN(game, tail, environment);
   } catch (const quorel::ProgramEnd& end) {
@@ -128,6 +193,10 @@ int run(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   try {
+    // The sysop's own commands run before anything of the door.
+    if (const std::optional<int> code =
+            vexlot::runWatchCommand(std::vector<std::string>(argv + 1, argv + argc)))
+      return *code;
     return run(argc, argv);
   } catch (const quorel::ProgramEnd& end) {
     return end.exitCode;

@@ -4,6 +4,8 @@
 # VEXLOT_SCREENSHOT_DIR set, saves what the caller's terminal shows as ANSI
 # art when the machine and the final scoreboard are up; ansilove turns them
 # into docs/screenshots/machine.png and docs/screenshots/scoreboard.png.
+# The watch process test does the same for the sysop's terminal running
+# `vexlot watch 1` beside such a visit: docs/screenshots/watch.png.
 # Each run plays new spins, so the machine picture changes from run to run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -30,9 +32,15 @@ for try in 1 2 3 4 5; do
   fi
   grep -q 'Win \$' "$work/machine.ans" && break
 done
+if ! VEXLOT_SCREENSHOT_DIR="$work" build/tests/vexlot_tests \
+    --gtest_filter='WatchProcess.TheWatcherSeesTheCallersScreenAndTypesTheSysopKeys' \
+    >"$work/log" 2>&1; then
+  cat "$work/log"
+  exit 1
+fi
 
 mkdir -p docs/screenshots
-for shot in machine scoreboard; do
+for shot in machine scoreboard watch; do
   ansilove -q -o "docs/screenshots/$shot.png" "$work/$shot.ans"
   echo "docs/screenshots/$shot.png"
 done

@@ -272,6 +272,7 @@ ConfigurationFile Door::DOORINIT(StartupEnvironment& env) {
       } else {
         link().COMOPEN();
       }
+      if (env.lineOpened) env.lineOpened(*this);
     }
     // From here a hang-up ends the visit; in local play too (the sysop's
     // terminal closing, SIGHUP or SIGTERM).

@@ -14,6 +14,8 @@
 
 namespace quorel {
 
+class Door;
+
 // How the caller's line is driven.
 enum class LineMode {
   kFossil,    // "/FD": the board's own driver, here standard input and output
@@ -46,6 +48,10 @@ struct StartupEnvironment {
   // What the system reports as its DOS version; none: a version that
   // passes, as on every Linux.
   std::function<DosVersion()> dosVersion;
+
+  // Called once the caller's line is open (not in local play): the program
+  // gives a door with no sysop's terminal of its own its node's monitor.
+  std::function<void(Door& door)> lineOpened;
 
   // The line start-up made; the door talks through it until the program
   // ends, so this outlives the door's use of it.

@@ -12,6 +12,9 @@ class SysopDisplay {
   virtual ~SysopDisplay() = default;
   // Brings the sysop's view up to date with `screen`.
   virtual void present(LocalScreen& screen) = 0;
+  // Someone sees it now: the status lines are kept fresh for them.  A
+  // node's monitor with nobody attached is no reason to wake.
+  virtual bool watched() const { return true; }
 };
 
 }  // namespace quorel

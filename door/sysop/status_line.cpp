@@ -141,7 +141,7 @@ void Door::refreshStatusLines() {
 }
 
 int32_t Door::secondsToStatusRefresh() {
-  const bool seen = display_ != nullptr && mirrorsLocally();
+  const bool seen = display_ != nullptr && display_->watched() && mirrorsLocally();
   const int32_t period = seen ? kRefreshSeconds : kAccountingSeconds;
   return period - SECSNOW() % period;
 }

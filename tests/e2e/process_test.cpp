@@ -100,42 +100,6 @@ int colourOf(const VtermScreen::CellView& c) {
   return fg;
 }
 
-// The screen as an ANSI art file: each cell's character in code page 437,
-// its colours as SGR sequences, every row placed by a cursor position.
-std::string asAnsiArt(const VtermScreen& s) {
-  std::string art = "\x1b[0m\x1b[2J";
-  std::string last;
-  for (int r = 1; r <= s.rows(); ++r) {
-    art += "\x1b[" + std::to_string(r) + ";1H";
-    for (int c = 1; c <= s.cols(); ++c) {
-      const VtermScreen::CellView cell = s.cell(r, c);
-      int fg = colourOf(cell);
-      int bg = cell.bg < 0 ? 0 : cell.bg & 7;
-      if (cell.reverse) std::swap(fg, bg);
-      std::string sgr = "\x1b[0;";
-      if (fg >= 8) sgr += "1;";
-      if (cell.blink) sgr += "5;";
-      sgr += std::to_string(30 + (fg & 7)) + ";" + std::to_string(40 + (bg & 7)) + "m";
-      if (sgr != last) art += last = sgr;
-      art += static_cast<char>(quorel::unicodeToCp437(cell.ch).value_or('?'));
-    }
-  }
-  return art + "\x1b[0m";
-}
-
-void saveScreenshot(const VtermScreen& s, const char* name) {
-  const char* dir = std::getenv("VEXLOT_SCREENSHOT_DIR");
-  if (dir == nullptr || *dir == '\0') return;
-  std::ofstream(fs::path(dir) / name, std::ios::binary) << asAnsiArt(s);
-}
-
-int minuteOfDay() {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  ::localtime_r(&now, &local);
-  return local.tm_hour * 60 + local.tm_min;
-}
-
 TEST(Process, ACallerPlaysAVisitThroughTheBoardsTerminal) {
   const std::string vexcfg = vexcfgProgram();
   const std::string vexlot = vexlotProgram();
@@ -249,7 +213,7 @@ TEST(Process, ACallerPlaysAVisitThroughTheBoardsTerminal) {
         << "spin " << spins << ": the bankroll moved by the result\n"
         << caller.dump();
   }
-  saveScreenshot(caller.screen(), "machine.ans");
+  saveScreenAsAnsiArt(caller.screen(), "machine.ans");
   const std::string bankrollText = fieldAt(caller.screen(), 20, 25);
 
   // Leaving: the final scoreboard, the week's players in bankroll order.
@@ -274,7 +238,7 @@ TEST(Process, ACallerPlaysAVisitThroughTheBoardsTerminal) {
   // The machine draws for real: a rare jackpot spin takes the all-time high.
   const std::string highHolder = bankroll > 3100000 ? "Jane Caller" : "Rhonda Reels";
   EXPECT_TRUE(rowHas(caller.screen(), 4, highHolder)) << "the all-time high\n" << caller.dump();
-  saveScreenshot(caller.screen(), "scoreboard.ans");
+  saveScreenAsAnsiArt(caller.screen(), "scoreboard.ans");
   caller.type(" ");
 
   const std::optional<int> exit = door.wait(Steady::now() + kPatience, [&] { caller.pump(); });

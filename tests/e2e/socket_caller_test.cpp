@@ -65,13 +65,6 @@ double amountOf(std::string_view text) {
   return digits.empty() ? -1 : std::stod(digits);
 }
 
-int minuteOfDay() {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  ::localtime_r(&now, &local);
-  return local.tm_hour * 60 + local.tm_min;
-}
-
 // The visit on the telnet session: a window-size report split across two
 // writes at the intro, one whole with its WILL at the jackpot, a DONT among
 // the keys at the standings; at the machine a 255 typed and erased before

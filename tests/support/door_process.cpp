@@ -10,8 +10,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
+#include <fstream>
 #include <sstream>
 
+#include "door/terminal/cp437.h"
 #include "support/temp_dir.h"
 
 namespace vexlot::testing {
@@ -191,6 +194,42 @@ std::string fieldAt(const VtermScreen& s, int row, int col) {
     text += quorel::testing::utf8(ch);
   }
   return text;
+}
+
+std::string screenAsAnsiArt(const VtermScreen& s) {
+  std::string art = "\x1b[0m\x1b[2J";
+  std::string last;
+  for (int r = 1; r <= s.rows(); ++r) {
+    art += "\x1b[" + std::to_string(r) + ";1H";
+    for (int c = 1; c <= s.cols(); ++c) {
+      const VtermScreen::CellView cell = s.cell(r, c);
+      // A PC's colours: bold is the bright foreground.
+      int fg = cell.fg < 0 ? 7 : cell.fg;
+      if (cell.bold && fg < 8) fg += 8;
+      int bg = cell.bg < 0 ? 0 : cell.bg & 7;
+      if (cell.reverse) std::swap(fg, bg);
+      std::string sgr = "\x1b[0;";
+      if (fg >= 8) sgr += "1;";
+      if (cell.blink) sgr += "5;";
+      sgr += std::to_string(30 + (fg & 7)) + ";" + std::to_string(40 + (bg & 7)) + "m";
+      if (sgr != last) art += last = sgr;
+      art += static_cast<char>(quorel::unicodeToCp437(cell.ch).value_or('?'));
+    }
+  }
+  return art + "\x1b[0m";
+}
+
+void saveScreenAsAnsiArt(const VtermScreen& s, const char* name) {
+  const char* dir = std::getenv("VEXLOT_SCREENSHOT_DIR");
+  if (dir == nullptr || *dir == '\0') return;
+  std::ofstream(fs::path(dir) / name, std::ios::binary) << screenAsAnsiArt(s);
+}
+
+int minuteOfDay() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  ::localtime_r(&now, &local);
+  return local.tm_hour * 60 + local.tm_min;
 }
 
 }  // namespace vexlot::testing

@@ -41,6 +41,10 @@ std::string boardDoorSys(std::string_view port = "COM1:");
 // minutes left, CR LF line ends.
 std::string boardDoor32Sys(int commType, int handle);
 
+// The minute of the day now, on the local clock, as the door counts its
+// logon time.
+int minuteOfDay();
+
 // The paths of the built programs.
 std::string vexlotProgram();
 std::string vexcfgProgram();
@@ -125,5 +129,12 @@ class Caller {
 bool rowHas(const quorel::testing::VtermScreen& s, int row, std::string_view text);
 // The characters from `col` up to the next blank.
 std::string fieldAt(const quorel::testing::VtermScreen& s, int row, int col);
+
+// A terminal's screen as an ANSI art file (code page 437, every row placed
+// by a cursor position, colours as SGR), saved as `name` in
+// $VEXLOT_SCREENSHOT_DIR when that is set: scripts/screenshots.sh turns such
+// files into the README's pictures.
+std::string screenAsAnsiArt(const quorel::testing::VtermScreen& s);
+void saveScreenAsAnsiArt(const quorel::testing::VtermScreen& s, const char* name);
 
 }  // namespace vexlot::testing

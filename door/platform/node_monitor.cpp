@@ -1,0 +1,462 @@
+#include "door/platform/node_monitor.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/epoll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <deque>
+#include <map>
+#include <optional>
+
+#include "door/platform/descriptor.h"
+#include "door/platform/signal_restore.h"
+#include "door/platform/signals_blocked.h"
+#include "door/terminal/local_screen.h"
+
+namespace quorel {
+
+namespace {
+
+using Steady = std::chrono::steady_clock;
+
+// Enough for a sysop with a few windows open and a lister or two; more are
+// closed at once, so that a runaway script cannot take the door's
+// descriptors.
+constexpr size_t kMaxPeers = 16;
+// What one pass reads of one peer: a peer that sends without end cannot
+// keep the door in one pass; the rest is read on the next.
+constexpr size_t kReadPerPass = 64 * 1024;
+
+static_assert(kMonitorRows == LocalScreen::kRows && kMonitorCols == LocalScreen::kCols);
+
+std::string nameOf(int node) {
+  return "vexlot-node" + std::to_string(node) + ".sock";
+}
+
+bool fillAddress(const std::string& path, sockaddr_un& address) {
+  address = {};
+  address.sun_family = AF_UNIX;
+  if (path.size() >= sizeof address.sun_path) return false;
+  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+  return true;
+}
+
+struct Peer {
+  Descriptor fd;
+  MonitorReader reader;
+  bool watcher = false;
+  bool needWhole = true;
+  bool closeWhenSent = false;
+  bool dead = false;
+  bool wantsOut = false;  // EPOLLOUT is set
+  std::string out;        // bytes of the last message not yet taken
+  size_t outAt = 0;
+  Steady::time_point lastTook;
+  // Since when the peer owes the rest of a message (or, just accepted, its
+  // first one).
+  std::optional<Steady::time_point> owesSince;
+  LocalScreen::Cells sent{};
+  int sentRow = 0, sentCol = 0;
+  bool sentVisible = true;
+
+  bool pending() const { return outAt < out.size(); }
+};
+
+}  // namespace
+
+struct NodeMonitor::State final : SignalRestorable {
+  // Async-signal-safe: fstatat and unlinkat only, on what open() stored.
+  void restoreBeforeEnd() override { unlinkIfOurs(); }
+
+  void unlinkIfOurs() const {
+    struct stat now {};
+    if (::fstatat(dirFd.get(), name, &now, AT_SYMLINK_NOFOLLOW) == 0 && now.st_dev == dev &&
+        now.st_ino == ino)
+      ::unlinkat(dirFd.get(), name, 0);
+  }
+
+  void serve(Steady::time_point now);
+  void acceptAll(Steady::time_point now);
+  void readFrom(Peer& peer, Steady::time_point now);
+  void take(Peer& peer, const MonitorMessage& message);
+  void queue(Peer& peer, std::string bytes, Steady::time_point now);
+  void flush(Peer& peer, Steady::time_point now);
+  void setWantsOut(Peer& peer, bool wants);
+  void cutOff(Peer& peer) { peer.dead = true; }
+  void sendFrame(Peer& peer, const LocalScreen& screen, Steady::time_point now);
+  void removeDead();
+
+  Options options;
+  std::string path;
+  Descriptor dirFd;    // the folder, for the name on the way out
+  char name[64] = {};  // the socket's name in it
+  dev_t dev = 0;
+  ino_t ino = 0;
+  Descriptor listener;
+  Descriptor epoll;
+  bool registered = false;
+  std::map<int, Peer> peers;
+  std::deque<std::string> keys;
+};
+
+void NodeMonitor::State::setWantsOut(Peer& peer, bool wants) {
+  if (peer.wantsOut == wants) return;
+  epoll_event event{};
+  event.events = EPOLLIN | (wants ? EPOLLOUT : 0u);
+  event.data.fd = peer.fd.get();
+  if (::epoll_ctl(epoll.get(), EPOLL_CTL_MOD, peer.fd.get(), &event) == 0) peer.wantsOut = wants;
+}
+
+void NodeMonitor::State::acceptAll(Steady::time_point now) {
+  for (;;) {
+    Descriptor fd(::accept4(listener.get(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
+    if (!fd.isOpen()) {
+      if (errno == EINTR || errno == ECONNABORTED) continue;
+      return;  // EAGAIN, or out of descriptors: the rest wait in the backlog
+    }
+    ucred cred{};
+    socklen_t size = sizeof cred;
+    if (::getsockopt(fd.get(), SOL_SOCKET, SO_PEERCRED, &cred, &size) != 0) continue;
+    if (cred.uid != ::geteuid() && cred.uid != 0) {
+      if (options.log)
+        options.log("monitor: refused a peer with user id " + std::to_string(cred.uid) + " on " +
+                    nameOf(options.node));
+      continue;
+    }
+    if (peers.size() >= kMaxPeers) continue;
+    epoll_event event{};
+    event.events = EPOLLIN;
+    event.data.fd = fd.get();
+    if (::epoll_ctl(epoll.get(), EPOLL_CTL_ADD, fd.get(), &event) != 0) continue;
+    const int key = fd.get();
+    Peer& peer = peers[key];
+    peer.fd = std::move(fd);
+    peer.lastTook = now;
+    peer.owesSince = now;
+    // What it sent with its connection is read now, not a pass later.
+    readFrom(peer, now);
+  }
+}
+
+void NodeMonitor::State::take(Peer& peer, const MonitorMessage& message) {
+  switch (message.type) {
+    case MonitorType::kAttach:
+      if (!peer.watcher) peer.needWhole = true;
+      peer.watcher = true;
+      return;
+    case MonitorType::kKey: {
+      // A character, or NUL and a scan code, as the PC's keyboard gives them.
+      const std::string& key = message.payload;
+      const bool ok = (key.size() == 1 && key[0] != '\0') || (key.size() == 2 && key[0] == '\0');
+      if (ok)
+        keys.push_back(key);
+      else
+        cutOff(peer);
+      return;
+    }
+    case MonitorType::kAskInfo: {
+      NodeInfo info = options.info ? options.info() : NodeInfo{};
+      if (info.node == 0) info.node = options.node;
+      peer.closeWhenSent = true;
+      queue(peer, encodeMonitorMessage(MonitorType::kInfo, encodeNodeInfo(info)), Steady::now());
+      return;
+    }
+    case MonitorType::kScreen:
+    case MonitorType::kInfo:
+      break;
+  }
+  cutOff(peer);  // the door's own messages, sent back to it
+}
+
+void NodeMonitor::State::readFrom(Peer& peer, Steady::time_point now) {
+  char bytes[4096];
+  size_t taken = 0;
+  while (!peer.dead && taken < kReadPerPass) {
+    const ssize_t n = ::recv(peer.fd.get(), bytes, sizeof bytes, MSG_DONTWAIT);
+    if (n > 0) {
+      taken += static_cast<size_t>(n);
+      peer.reader.feed(std::string_view(bytes, static_cast<size_t>(n)));
+      while (auto message = peer.reader.next()) {
+        take(peer, *message);
+        if (peer.dead) return;
+      }
+      if (peer.reader.failed()) return cutOff(peer);
+      if (!peer.reader.partial())
+        peer.owesSince.reset();
+      else if (!peer.owesSince)
+        peer.owesSince = now;
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
+    return cutOff(peer);  // the end of its stream, or an error
+  }
+}
+
+void NodeMonitor::State::queue(Peer& peer, std::string bytes, Steady::time_point now) {
+  if (!peer.pending()) {
+    peer.out.clear();
+    peer.outAt = 0;
+    peer.lastTook = now;
+  }
+  peer.out += bytes;
+  flush(peer, now);
+}
+
+void NodeMonitor::State::flush(Peer& peer, Steady::time_point now) {
+  while (!peer.dead && peer.pending()) {
+    const ssize_t n = ::send(peer.fd.get(), peer.out.data() + peer.outAt,
+                             peer.out.size() - peer.outAt, MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (n > 0) {
+      peer.outAt += static_cast<size_t>(n);
+      peer.lastTook = now;
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
+    return cutOff(peer);
+  }
+  if (peer.dead) return;
+  if (!peer.pending()) {
+    peer.out.clear();
+    peer.outAt = 0;
+    if (peer.closeWhenSent) return cutOff(peer);
+  }
+  // Woken when it takes more, so that the rest of a frame is not left until
+  // the door next has something to show.
+  setWantsOut(peer, peer.pending());
+}
+
+void NodeMonitor::State::serve(Steady::time_point now) {
+  if (peers.empty()) {
+    // The common case, nobody there: one poll and done.
+    pollfd p{.fd = epoll.get(), .events = POLLIN, .revents = 0};
+    if (::poll(&p, 1, 0) <= 0) return;
+  }
+  epoll_event events[32];
+  const int ready = ::epoll_wait(epoll.get(), events, 32, 0);
+  for (int i = 0; i < ready; ++i) {
+    const int fd = events[i].data.fd;
+    if (fd == listener.get()) {
+      acceptAll(now);
+      continue;
+    }
+    const auto found = peers.find(fd);
+    if (found == peers.end() || found->second.dead) continue;
+    Peer& peer = found->second;
+    if (events[i].events & EPOLLOUT) flush(peer, now);
+    if (events[i].events & (EPOLLIN | EPOLLHUP | EPOLLERR)) readFrom(peer, now);
+  }
+  for (auto& [fd, peer] : peers) {
+    if (peer.dead) continue;
+    const bool owesTooLong = peer.owesSince && now - *peer.owesSince >= options.stallLimit;
+    const bool stalled = peer.pending() && now - peer.lastTook >= options.stallLimit;
+    if (owesTooLong || stalled) cutOff(peer);
+  }
+  removeDead();
+}
+
+void NodeMonitor::State::removeDead() {
+  for (auto at = peers.begin(); at != peers.end();) {
+    if (at->second.dead) {
+      ::epoll_ctl(epoll.get(), EPOLL_CTL_DEL, at->first, nullptr);
+      at = peers.erase(at);
+    } else {
+      ++at;
+    }
+  }
+}
+
+void NodeMonitor::State::sendFrame(Peer& peer, const LocalScreen& screen, Steady::time_point now) {
+  if (peer.pending()) {
+    flush(peer, now);
+    if (peer.dead) return;
+    if (peer.pending()) {
+      // Still on the way: this frame is dropped, and what the watcher has
+      // is no longer known to be the last one queued.
+      peer.needWhole = true;
+      if (now - peer.lastTook >= options.stallLimit) cutOff(peer);
+      return;
+    }
+  }
+  const auto& cells = screen.cells();
+  ScreenUpdate update;
+  update.cursorRow = screen.cursorRow();
+  update.cursorCol = screen.cursorCol();
+  update.cursorVisible = screen.cursorVisible();
+  for (int row = 0; row < LocalScreen::kRows; ++row) {
+    const auto first = cells.begin() + row * LocalScreen::kCols;
+    const auto last = first + LocalScreen::kCols;
+    if (!peer.needWhole && std::equal(first, last, peer.sent.begin() + row * LocalScreen::kCols))
+      continue;
+    ScreenUpdate::Row out{row + 1, {}};
+    for (int col = 0; col < LocalScreen::kCols; ++col) {
+      out.cells[2 * col] = first[col].ch;
+      out.cells[2 * col + 1] = first[col].attr;
+    }
+    update.rows.push_back(out);
+  }
+  if (update.rows.empty() && update.cursorRow == peer.sentRow && update.cursorCol == peer.sentCol &&
+      update.cursorVisible == peer.sentVisible)
+    return;
+  peer.needWhole = false;
+  peer.sent = cells;
+  peer.sentRow = update.cursorRow;
+  peer.sentCol = update.cursorCol;
+  peer.sentVisible = update.cursorVisible;
+  queue(peer, encodeMonitorMessage(MonitorType::kScreen, encodeScreenUpdate(update)), now);
+}
+
+std::string NodeMonitor::socketPath(const std::string& folder, int node) {
+  std::string path = folder.empty() ? "." : folder;
+  if (path.back() != '/') path += '/';
+  return path + nameOf(node);
+}
+
+std::unique_ptr<NodeMonitor> NodeMonitor::open(Options options, std::string& why) {
+  auto state = std::make_unique<State>();
+  State& s = *state;
+  s.path = socketPath(options.folder, options.node);
+  const std::string name = nameOf(options.node);
+  const std::string folder = s.path.substr(0, s.path.size() - name.size());
+  const std::string temporary = folder + "." + name + "." + std::to_string(::getpid());
+  const auto failed = [&](const std::string& what) {
+    why = name + ": " + what + ": " + std::strerror(errno);
+    return nullptr;
+  };
+  sockaddr_un finalAddress{}, temporaryAddress{};
+  if (!fillAddress(s.path, finalAddress) || !fillAddress(temporary, temporaryAddress)) {
+    why = name + ": the game folder's path is too long for a socket";
+    return nullptr;
+  }
+  std::memcpy(s.name, name.c_str(), name.size() + 1);
+  s.dirFd = Descriptor(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  if (!s.dirFd.isOpen()) return failed("the game folder");
+
+  struct stat found {};
+  if (::lstat(s.path.c_str(), &found) == 0) {
+    if (!S_ISSOCK(found.st_mode)) {
+      why = name + " is in the way: it is not a socket";
+      return nullptr;
+    }
+    Descriptor probe(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+    if (!probe.isOpen()) return failed("socket");
+    if (::connect(probe.get(), reinterpret_cast<const sockaddr*>(&finalAddress),
+                  sizeof finalAddress) == 0 ||
+        errno == EAGAIN || errno == EINPROGRESS) {
+      why = name + " is taken by a live door";
+      if (options.log) options.log(why);
+      return nullptr;
+    }
+    // A door that was killed left its socket: it is replaced below.
+    if (errno != ECONNREFUSED && errno != ENOENT) return failed("connect");
+  }
+
+  s.listener = Descriptor(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+  if (!s.listener.isOpen()) return failed("socket");
+  ::unlink(temporary.c_str());  // left by a process of the same id before
+  // The mode is the umask's from the moment the socket exists; a chmod
+  // afterwards would leave a moment when it is wider.
+  const mode_t previous = ::umask(0177);
+  const int bound = ::bind(s.listener.get(), reinterpret_cast<const sockaddr*>(&temporaryAddress),
+                           sizeof temporaryAddress);
+  ::umask(previous);
+  if (bound != 0) return failed("bind");
+  struct stat made {};
+  if (::lstat(temporary.c_str(), &made) != 0 || ::listen(s.listener.get(), 8) != 0) {
+    const int error = errno;
+    ::unlink(temporary.c_str());
+    errno = error;
+    return failed("listen");
+  }
+  s.epoll = Descriptor(::epoll_create1(EPOLL_CLOEXEC));
+  epoll_event event{};
+  event.events = EPOLLIN;
+  event.data.fd = s.listener.get();
+  if (!s.epoll.isOpen() ||
+      ::epoll_ctl(s.epoll.get(), EPOLL_CTL_ADD, s.listener.get(), &event) != 0) {
+    const int error = errno;
+    ::unlink(temporary.c_str());
+    errno = error;
+    return failed("epoll");
+  }
+
+  const SignalsBlocked blocked = SignalsBlocked::fromOutside();
+  // Onto the final name in one step, over a stale socket if there is one.
+  if (::rename(temporary.c_str(), s.path.c_str()) != 0) {
+    const int error = errno;
+    ::unlink(temporary.c_str());
+    errno = error;
+    return failed("rename");
+  }
+  s.dev = made.st_dev;
+  s.ino = made.st_ino;
+  // A full registry only loses the clean-up on a signal; the next door
+  // replaces the stale name.
+  s.registered = registerSignalRestore(s);
+  s.options = std::move(options);
+  return std::unique_ptr<NodeMonitor>(new NodeMonitor(std::move(state)));
+}
+
+NodeMonitor::NodeMonitor(std::unique_ptr<State> state) : state_(std::move(state)) {}
+
+NodeMonitor::~NodeMonitor() {
+  State& s = *state_;
+  const SignalsBlocked blocked = SignalsBlocked::fromOutside();
+  if (s.registered) unregisterSignalRestore(s);
+  s.peers.clear();
+  // Only while the name is still this socket's: another door may have
+  // replaced it, believing this one gone.
+  s.unlinkIfOurs();
+}
+
+const std::string& NodeMonitor::path() const {
+  return state_->path;
+}
+
+void NodeMonitor::present(LocalScreen& screen) {
+  State& s = *state_;
+  screen.takeBells();  // nothing to ring them on
+  const auto now = Steady::now();
+  s.serve(now);
+  for (auto& [fd, peer] : s.peers)
+    if (peer.watcher && !peer.dead) s.sendFrame(peer, screen, now);
+  s.removeDead();
+}
+
+bool NodeMonitor::watched() const {
+  return watchers() > 0;
+}
+
+int NodeMonitor::watchers() const {
+  int count = 0;
+  for (const auto& [fd, peer] : state_->peers) count += peer.watcher && !peer.dead;
+  return count;
+}
+
+std::string NodeMonitor::readKey() {
+  State& s = *state_;
+  s.serve(Steady::now());
+  if (s.keys.empty()) return "";
+  std::string key = std::move(s.keys.front());
+  s.keys.pop_front();
+  return key;
+}
+
+std::optional<std::chrono::microseconds> NodeMonitor::keyDecidedIn() const {
+  if (state_->keys.empty()) return std::nullopt;
+  return std::chrono::microseconds::zero();
+}
+
+int NodeMonitor::pollFd() const {
+  return state_->epoll.get();
+}
+
+}  // namespace quorel

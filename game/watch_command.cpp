@@ -1,0 +1,276 @@
+#include "game/watch_command.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string_view>
+
+#include "door/platform/monitor_client.h"
+#include "door/platform/node_monitor.h"
+#include "door/platform/sysop_terminal.h"
+#include "door/terminal/local_screen.h"
+#include "game/amounts.h"
+
+namespace vexlot {
+
+namespace {
+
+using quorel::MonitorType;
+using Steady = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+// A lister gives a node this long to say who is on it; a door that does not
+// answer in time is stuck or gone and is left out.
+constexpr auto kInfoWait = 1s;
+// How long a notice stays on row 25 of the watcher's screen.
+constexpr auto kNoticeTime = 3s;
+constexpr std::string_view kF5 = std::string_view("\0?", 2);
+constexpr std::string_view kDetachHint = "Ctrl-] detaches";
+constexpr std::string_view kNoShell = "F5: no shell here - the door's terminal is the caller's";
+
+void say(std::string_view text) {
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  std::fflush(stdout);
+}
+
+void complain(const std::string& text) {
+  std::fprintf(stderr, "vexlot watch: %s\n", text.c_str());
+}
+
+int millisecondsUntil(Steady::time_point when) {
+  const auto left = std::chrono::ceil<std::chrono::milliseconds>(when - Steady::now());
+  return static_cast<int>(std::max<int64_t>(0, left.count()));
+}
+
+int listNodes(const std::string& folder) {
+  const std::optional<std::vector<int>> nodes = quorel::monitoredNodes(folder);
+  if (!nodes) {
+    complain("no folder " + folder);
+    return 1;
+  }
+  std::string list;
+  for (const int node : *nodes) {
+    std::optional<quorel::NodeInfo> info =
+        quorel::askNodeInfo(quorel::NodeMonitor::socketPath(folder, node), kInfoWait);
+    if (!info) continue;  // a socket left by a door that was killed
+    info->node = node;
+    list += nodeListLine(*info) + "\n";
+  }
+  if (list.empty()) {
+    say("No live nodes in " + quorel::wholePath(folder) + "\n");
+    return 0;
+  }
+  char header[128];
+  std::snprintf(header, sizeof header, "%4s  %-25s %5s %15s %8s\n", "Node", "Caller", "Left",
+                "Bankroll", "On");
+  say(header + list);
+  return 0;
+}
+
+// Row 25 of the watcher's copy with a notice over it, from `col`.
+void overlay(quorel::LocalScreen& screen, int col, std::string_view text, uint8_t attr) {
+  for (size_t i = 0; i < text.size(); ++i)
+    screen.put(25, col + static_cast<int>(i), {static_cast<uint8_t>(text[i]), attr});
+}
+
+int watchNode(const std::string& folder, int node) {
+  const std::string path = quorel::NodeMonitor::socketPath(folder, node);
+  quorel::MonitorClient socket(path);
+  if (socket.closed()) {
+    const int error = socket.connectError();
+    if (error == ENOENT) {
+      complain("node " + std::to_string(node) + " is not running here (no " + path + ")");
+    } else if (error == ECONNREFUSED) {
+      complain("node " + std::to_string(node) + " does not answer (" + path +
+               " was left by a door that ended)");
+    } else {
+      complain(path + ": " + std::strerror(error));
+    }
+    return 1;
+  }
+  std::unique_ptr<quorel::SysopTerminal> terminal =
+      quorel::SysopTerminal::open(STDIN_FILENO, STDOUT_FILENO);
+  if (!terminal) {
+    complain("standard input and output must be a terminal");
+    return 1;
+  }
+  socket.send(MonitorType::kAttach, "");
+
+  // The door's screen as its frames leave it, and the copy drawn: the same
+  // with the watcher's own notices over row 25.
+  quorel::LocalScreen::Cells cells{};
+  cells.fill(quorel::Cell{});
+  int cursorRow = 1, cursorCol = 1;
+  bool cursorVisible = false;
+  bool framed = false;  // a frame has come: the door took the watcher
+  quorel::LocalScreen shown;
+  const Steady::time_point hintUntil = Steady::now() + kNoticeTime;
+  // The F5 notice shows until then (none before the first F5).
+  Steady::time_point noShellUntil{};
+
+  for (;;) {
+    const Steady::time_point now = Steady::now();
+    const bool hintShown = now < hintUntil;
+    const bool noShellShown = now < noShellUntil;
+    shown.restoreCells(cells);
+    if (noShellShown)
+      overlay(shown, 1, std::string(kNoShell) + std::string(80 - kNoShell.size(), ' '), 0x4F);
+    if (hintShown) overlay(shown, 81 - static_cast<int>(kDetachHint.size()), kDetachHint, 0x70);
+    shown.locate(cursorRow, cursorCol);
+    shown.showCursor(cursorVisible);
+    terminal->present(shown);
+
+    // Wake for the door, for a key, for an Escape to be decided and for a
+    // notice to go.
+    int wait = -1;
+    const auto consider = [&wait](int ms) { wait = wait < 0 ? ms : std::min(wait, ms); };
+    if (hintShown) consider(millisecondsUntil(hintUntil));
+    if (noShellShown) consider(millisecondsUntil(noShellUntil));
+    if (const auto decided = terminal->keyDecidedIn())
+      consider(static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(*decided).count()));
+    if (!socket.wait(terminal->pollFd(), std::chrono::milliseconds(wait))) break;
+    // Interrupted by a resize, or the watcher continued after a stop: the
+    // next present() draws the whole screen.
+
+    while (const auto message = socket.next()) {
+      if (message->type != MonitorType::kScreen) continue;
+      const std::optional<quorel::ScreenUpdate> update =
+          quorel::decodeScreenUpdate(message->payload);
+      if (!update) continue;
+      framed = true;
+      for (const quorel::ScreenUpdate::Row& row : update->rows) {
+        if (row.number < 1 || row.number > quorel::LocalScreen::kRows) continue;
+        for (int c = 0; c < quorel::LocalScreen::kCols; ++c)
+          cells[static_cast<size_t>((row.number - 1) * quorel::LocalScreen::kCols + c)] = {
+              row.cells[static_cast<size_t>(2 * c)], row.cells[static_cast<size_t>(2 * c + 1)]};
+      }
+      cursorRow = update->cursorRow;
+      cursorCol = update->cursorCol;
+      cursorVisible = update->cursorVisible;
+    }
+    if (socket.closed()) {
+      terminal->restore();
+      if (framed) {
+        say("Node " + std::to_string(node) + ": the visit has ended.\n");
+        return 0;
+      }
+      complain("node " + std::to_string(node) +
+               " closed the connection (only the door's own user or root may watch)");
+      return 1;
+    }
+
+    for (std::string key = terminal->readKey(); !key.empty(); key = terminal->readKey()) {
+      if (key == std::string_view(&kDetachKey, 1)) {
+        terminal->restore();
+        return 0;
+      }
+      if (key == kF5) {
+        noShellUntil = Steady::now() + kNoticeTime;
+        continue;
+      }
+      socket.send(MonitorType::kKey, key);
+    }
+    // The watcher's own terminal has gone (its window closed).
+    if (terminal->ended()) break;
+  }
+  terminal->restore();
+  return 0;
+}
+
+// "12" as a node number, or nothing.
+std::optional<int> nodeNumber(const std::string& text) {
+  if (text.empty() || text.size() > 5 ||
+      !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    return std::nullopt;
+  return std::stoi(text);
+}
+
+bool isHelp(const std::string& arg) {
+  return arg == "--help" || arg == "-h";
+}
+
+}  // namespace
+
+std::string timeOnText(int64_t seconds) {
+  if (seconds < 0) seconds = 0;
+  char text[32];
+  if (seconds < 3600) {
+    std::snprintf(text, sizeof text, "%d:%02d", static_cast<int>(seconds / 60),
+                  static_cast<int>(seconds % 60));
+  } else {
+    std::snprintf(text, sizeof text, "%lld:%02dh", static_cast<long long>(seconds / 3600),
+                  static_cast<int>(seconds / 60 % 60));
+  }
+  return text;
+}
+
+std::string nodeListLine(const quorel::NodeInfo& info) {
+  const std::string bankroll = info.bankroll < 0 ? "-" : COMMAS(std::to_string(info.bankroll));
+  char line[160];
+  std::snprintf(line, sizeof line, "%4d  %-25.25s %5d %15s %8s", info.node, info.caller.c_str(),
+                info.minutesLeft, bankroll.c_str(), timeOnText(info.secondsOn).c_str());
+  return line;
+}
+
+std::string usageText() {
+  return "Usage:\n"
+         "  vexlot CONFIG /FD        a board's caller on standard input and output\n"
+         "  vexlot CONFIG            a caller on the serial port, or the socket DOOR32.SYS names\n"
+         "  vexlot [CONFIG] LOCAL    the sysop plays at this terminal\n"
+         "  vexlot watch [--folder DIR]\n"
+         "                           list the live nodes of the game folder\n"
+         "  vexlot watch N [--folder DIR]\n"
+         "                           watch node N on this terminal and use the sysop keys\n"
+         "\n"
+         "Switches after CONFIG:\n"
+         "  /FD     the caller is on standard input and output (the board's driver)\n"
+         "  /RAW    no telnet handling on the board's socket\n"
+         "  /UTF8   the caller's terminal takes UTF-8\n"
+         "  /CP437  the caller's terminal takes code page 437\n"
+         "\n"
+         "The game folder is the current directory unless --folder names another.\n"
+         "\n"
+         "Sysop keys (LOCAL play and vexlot watch):\n"
+         "  Home        the key help\n"
+         "  Up / Down   give or take 5 minutes\n"
+         "  Left/Right  lower or raise the security level\n"
+         "  F3 F4 F7    switch the printer, page-bell and alarm flags\n"
+         "  F5          a shell (LOCAL play only)\n"
+         "  F8          throw the caller out\n"
+         "  F9          switch the local display\n"
+         "  F10         chat with the caller (Escape ends it)\n"
+         "  Alt-X Alt-N switch the PCBoard sysop flags X and N\n"
+         "  Ctrl-]      leave vexlot watch; the caller's visit goes on\n";
+}
+
+std::optional<int> runWatchCommand(const std::vector<std::string>& args) {
+  if (args.empty()) return std::nullopt;
+  if (isHelp(args[0]) && args.size() == 1) {
+    say(usageText());
+    return 0;
+  }
+  if (args[0] != "watch") return std::nullopt;
+  std::string folder = ".";
+  std::optional<int> node;
+  for (size_t i = 1; i < args.size(); ++i) {
+    if (isHelp(args[i])) {
+      say(usageText());
+      return 0;
+    }
+    if (args[i] == "--folder" && i + 1 < args.size()) {
+      folder = args[++i];
+    } else if (const auto n = nodeNumber(args[i]); n && !node) {
+      node = n;
+    } else {
+      complain("unexpected " + args[i] + " (vexlot --help tells the usage)");
+      return 1;
+    }
+  }
+  return node ? watchNode(folder, *node) : listNodes(folder);
+}
+
+}  // namespace vexlot
