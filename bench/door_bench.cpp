@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -212,6 +213,27 @@ bool watchRows(const Programs& p) {
   return alone.has_value();
 }
 
+// `vexlot odds`: the whole exact report, from exec to exit.
+bool oddsRows(const Programs& p) {
+  progress("vexlot odds, 11 runs");
+  std::vector<double> ms;
+  for (int run = 0; run < kStarts; ++run) {
+    Board board;
+    PtyProgram odds({p.vexlot, "odds"}, board.game(), board.errFile());
+    const auto end = odds.finish(Steady::now() + std::chrono::seconds(5));
+    if (!end || end->status != 0) break;
+    ms.push_back(std::chrono::duration<double, std::milli>(Steady::now() - odds.execAt()).count());
+  }
+  if (ms.size() != kStarts) {
+    printMissing("vexlot odds, exec to exit, median of 11", "failed");
+    return false;
+  }
+  const double median = quantile(ms, 0.5);
+  printRow({"vexlot odds, exec to exit, median of 11", fixed(median, 1, "ms"), "", "< 100 ms",
+            median < 100});
+  return true;
+}
+
 }  // namespace
 }  // namespace vexlot::bench
 
@@ -227,6 +249,7 @@ int main() {
     whole = visitRows(programs, starts.floorPeakKb) && whole;
     whole = traceRows(programs) && whole;
     whole = watchRows(programs) && whole;
+    whole = oddsRows(programs) && whole;
     return whole ? 0 : 1;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "door_bench: %s\n", e.what());

@@ -45,15 +45,24 @@ std::optional<std::string> ask(std::istream& in, std::ostream& out, const Style&
     std::string line;
     if (!std::getline(in, line)) return std::nullopt;
     if (style.endAnswerLines) out << '\n';
-    // A line from a DOS-made script ends with CR LF; the CR is no part of it.
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    const std::string_view answer = trimBlanks(line);
-    if (answer.find(',') == std::string_view::npos) return std::string(answer);
+    if (auto answer = acceptedAnswer(line)) return answer;
     out << "Redo from start\n";
   }
 }
 
 }  // namespace
+
+std::optional<std::string> acceptedAnswer(std::string_view typed) {
+  // A line from a DOS-made script ends with CR LF; the CR is no part of it.
+  if (typed.ends_with('\r')) typed.remove_suffix(1);
+  const std::string_view answer = trimBlanks(typed);
+  if (answer.find(',') != std::string_view::npos) return std::nullopt;
+  return std::string(answer);
+}
+
+std::string lineFromAnswer(size_t index, std::string answer) {
+  return answer.empty() ? std::string(kLineQuestions.at(index).emptyAnswer) : std::move(answer);
+}
 
 std::optional<Answers> askQuestions(std::istream& in, std::ostream& out, const Style& style) {
   if (style.colour) out << kScreenStart;
@@ -71,7 +80,7 @@ std::optional<Answers> askQuestions(std::istream& in, std::ostream& out, const S
   for (size_t i = 0; i < kLineQuestions.size(); ++i) {
     auto answer = ask(in, out, style, kLineQuestions[i].prompt);
     if (!answer) return std::nullopt;
-    answers.lines[i] = answer->empty() ? std::string(kLineQuestions[i].emptyAnswer) : *answer;
+    answers.lines[i] = lineFromAnswer(i, std::move(*answer));
   }
   out << std::flush;
   return answers;

@@ -29,6 +29,15 @@ struct Style {
   bool endAnswerLines = false;
 };
 
+// What the dialogue makes of one typed line: the CR of a DOS line end and
+// the blanks at either end dropped.  Nothing when it holds a comma, which the
+// dialogue refuses ("Redo from start").
+std::optional<std::string> acceptedAnswer(std::string_view typed);
+
+// Line `index` (0 to 7) of the file for an accepted answer: an empty one
+// stands for the line's default (25 turns, 0 make-up games, else empty).
+std::string lineFromAnswer(size_t index, std::string answer);
+
 // Runs the dialogue; nothing when the input ends before the last answer.
 std::optional<Answers> askQuestions(std::istream& in, std::ostream& out, const Style& style);
 

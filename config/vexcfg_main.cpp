@@ -1,6 +1,7 @@
 // vexcfg: asks the sysop nine questions on standard input and output and
-// writes the game's configuration file.  This file is its edge: the only
-// place that looks at terminals and touches the file system.
+// writes the game's configuration file, or writes it from options, or checks
+// one.  This file is its edge: the only place that looks at terminals and
+// writes files.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -8,8 +9,11 @@
 #include <iostream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "config/vexcfg.h"
+#include "config/vexcfg_check.h"
+#include "config/vexcfg_options.h"
 
 namespace {
 
@@ -32,9 +36,17 @@ int writeFile(const std::string& name, std::string_view bytes) {
   return 0;
 }
 
-}  // namespace
+int writeConfiguration(const vexcfg::Answers& answers) {
+  const int err = writeFile(answers.fileName, vexcfg::configFileText(answers));
+  if (err != 0) {
+    std::cerr << "vexcfg: " << answers.fileName << ": "
+              << vexcfg::writeErrorText(answers.fileName, err) << '\n';
+    return 1;
+  }
+  return 0;
+}
 
-int main() {
+int runDialogue() {
   const vexcfg::Style style{
       // No colour sequences into a file or a pipe.
       .colour = ::isatty(STDOUT_FILENO) == 1,
@@ -48,11 +60,35 @@ int main() {
     return 1;
   }
 
-  const int err = writeFile(answers->fileName, vexcfg::configFileText(*answers));
-  if (err != 0) {
-    std::cerr << "vexcfg: " << answers->fileName << ": "
-              << vexcfg::writeErrorText(answers->fileName, err) << '\n';
-    return 1;
+  return writeConfiguration(*answers);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+  const vexcfg::Command command = vexcfg::parseCommandLine(args);
+  switch (command.action) {
+    case vexcfg::Action::kDialogue:
+      return runDialogue();
+    case vexcfg::Action::kWrite:
+      return writeConfiguration(command.answers);
+    case vexcfg::Action::kCheck: {
+      const vexcfg::CheckReport report =
+          vexcfg::checkConfigurationFile(command.checkPath, vexcfg::realSurroundings());
+      std::cout << report.text << std::flush;
+      return report.exitCode();
+    }
+    case vexcfg::Action::kHelp:
+      std::cout << vexcfg::helpText() << std::flush;
+      return 0;
+    case vexcfg::Action::kVersion:
+      std::cout << vexcfg::versionText() << '\n' << std::flush;
+      return 0;
+    case vexcfg::Action::kRefused:
+      std::cerr << "vexcfg: " << command.problem << "\n"
+                << "Try 'vexcfg --help'.\n";
+      return vexcfg::kUsageExit;
   }
-  return 0;
+  return vexcfg::kUsageExit;
 }

@@ -5,6 +5,7 @@
 //   vexlot /bbs/vexlot/node1.cfg         with DOOR32.SYS: the board's socket
 //   vexlot LOCAL                         the sysop plays at the keyboard
 //   vexlot watch [N]                     the sysop's seat on a headless node
+//   vexlot --help, odds, scores ...      the sysop's other commands (command_words.h)
 //
 // The program's wiring: the one place that makes the real clock, waiter,
 // screen, sysop's terminal and shell and the maker of the caller's line, and
@@ -36,9 +37,9 @@
 #include "door/platform/standard_error.h"
 #include "door/platform/stdio_link.h"
 #include "door/platform/sysop_terminal.h"
+#include "game/command_words.h"
 #include "game/game.h"
 #include "game/main_flow.h"
-#include "game/watch_command.h"
 
 namespace {
 
@@ -195,7 +196,7 @@ int main(int argc, char** argv) {
   try {
     // The sysop's own commands run before anything of the door.
     if (const std::optional<int> code =
-            vexlot::runWatchCommand(std::vector<std::string>(argv + 1, argv + argc)))
+            vexlot::runCommandWords(std::vector<std::string>(argv + 1, argv + argc)))
       return *code;
     return run(argc, argv);
   } catch (const quorel::ProgramEnd& end) {

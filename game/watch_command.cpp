@@ -189,10 +189,6 @@ std::optional<int> nodeNumber(const std::string& text) {
   return std::stoi(text);
 }
 
-bool isHelp(const std::string& arg) {
-  return arg == "--help" || arg == "-h";
-}
-
 }  // namespace
 
 std::string timeOnText(int64_t seconds) {
@@ -216,51 +212,10 @@ std::string nodeListLine(const quorel::NodeInfo& info) {
   return line;
 }
 
-std::string usageText() {
-  return "Usage:\n"
-         "  vexlot CONFIG /FD        a board's caller on standard input and output\n"
-         "  vexlot CONFIG            a caller on the serial port, or the socket DOOR32.SYS names\n"
-         "  vexlot [CONFIG] LOCAL    the sysop plays at this terminal\n"
-         "  vexlot watch [--folder DIR]\n"
-         "                           list the live nodes of the game folder\n"
-         "  vexlot watch N [--folder DIR]\n"
-         "                           watch node N on this terminal and use the sysop keys\n"
-         "\n"
-         "Switches after CONFIG:\n"
-         "  /FD     the caller is on standard input and output (the board's driver)\n"
-         "  /RAW    no telnet handling on the board's socket\n"
-         "  /UTF8   the caller's terminal takes UTF-8\n"
-         "  /CP437  the caller's terminal takes code page 437\n"
-         "\n"
-         "The game folder is the current directory unless --folder names another.\n"
-         "\n"
-         "Sysop keys (LOCAL play and vexlot watch):\n"
-         "  Home        the key help\n"
-         "  Up / Down   give or take 5 minutes\n"
-         "  Left/Right  lower or raise the security level\n"
-         "  F3 F4 F7    switch the printer, page-bell and alarm flags\n"
-         "  F5          a shell (LOCAL play only)\n"
-         "  F8          throw the caller out\n"
-         "  F9          switch the local display\n"
-         "  F10         chat with the caller (Escape ends it)\n"
-         "  Alt-X Alt-N switch the PCBoard sysop flags X and N\n"
-         "  Ctrl-]      leave vexlot watch; the caller's visit goes on\n";
-}
-
-std::optional<int> runWatchCommand(const std::vector<std::string>& args) {
-  if (args.empty()) return std::nullopt;
-  if (isHelp(args[0]) && args.size() == 1) {
-    say(usageText());
-    return 0;
-  }
-  if (args[0] != "watch") return std::nullopt;
+int runWatchCommand(const std::vector<std::string>& args) {
   std::string folder = ".";
   std::optional<int> node;
-  for (size_t i = 1; i < args.size(); ++i) {
-    if (isHelp(args[i])) {
-      say(usageText());
-      return 0;
-    }
+  for (size_t i = 0; i < args.size(); ++i) {
     if (args[i] == "--folder" && i + 1 < args.size()) {
       folder = args[++i];
     } else if (const auto n = nodeNumber(args[i]); n && !node) {

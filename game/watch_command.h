@@ -1,4 +1,4 @@
-// `vexlot watch` and `vexlot --help`: the sysop's side of a node's monitor
+// `vexlot watch`: the sysop's side of a node's monitor
 // (door/platform/node_monitor.h).  With no node it lists the live nodes of
 // the game folder; with one it attaches the sysop's terminal to it: the
 // node's local screen drawn as local play draws it, the sysop's keys sent
@@ -17,10 +17,10 @@ namespace vexlot {
 // The byte Ctrl-] sends: the watcher leaves, the door goes on.
 inline constexpr char kDetachKey = '\x1d';
 
-// The exit code of the command when `args` (the program's arguments after
-// its name) is one of these commands; nothing when it is a door's command
-// line, which the door runs as before.
-std::optional<int> runWatchCommand(const std::vector<std::string>& args);
+// Runs the command; `args` are the words after "watch".  Returns its exit
+// code: 0, or 1 when there is no such folder or node, or a word it does not
+// take.
+int runWatchCommand(const std::vector<std::string>& args);
 
 // How long a visit has run: "4:07" (minutes and seconds) under an hour,
 // "1:05" (hours and minutes) from an hour on, with an "h" after it.
@@ -28,8 +28,5 @@ std::string timeOnText(int64_t seconds);
 
 // One line of the list of live nodes.
 std::string nodeListLine(const quorel::NodeInfo& info);
-
-// What `vexlot --help` prints.
-std::string usageText();
 
 }  // namespace vexlot

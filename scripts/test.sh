@@ -8,8 +8,11 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+# tidy checks the scores page, chromium and ansilove render it against the
+# bulletin, zlib reads their pictures; lintian and man-db check the package.
 packages=(cmake ninja-build g++ clang libclang-rt-14-dev pkg-config
-          libgtest-dev libgmock-dev libvterm-dev)
+          libgtest-dev libgmock-dev libvterm-dev zlib1g-dev
+          tidy chromium ansilove lintian man-db)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}\n' "$p" 2>/dev/null | grep -q '^install ok installed$' || missing+=("$p")

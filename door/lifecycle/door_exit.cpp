@@ -3,6 +3,7 @@
 // stop for a run-time error that nobody handled.
 #include <algorithm>
 #include <chrono>
+#include <string>
 
 #include "door/door.h"
 #include "door/dropfile/drop_kinds.h"
@@ -146,8 +147,27 @@ void Door::DOOREXIT(std::string_view mode) {
   throw ProgramEnd{exitCode};
 }
 
+namespace {
+
+// "node1.cfg: File not found (error 53)", and what the door found when it
+// says more than the file layer's own words for the same failure.
+std::string fileErrorReason(const std::string& path, const RunError& error) {
+  std::string reason = path + ": " + std::string(errorText(error.number())) + " (error " +
+                       std::to_string(error.number()) + ")";
+  const std::string& detail = error.detail();
+  const bool repeats = detail.starts_with("opening " + path + ":") ||
+                       detail.starts_with("reading " + path + ":") ||
+                       detail.ends_with(" " + path + " is not there");
+  if (!detail.empty() && !repeats) reason += " - " + detail;
+  return reason;
+}
+
+}  // namespace
+
 void Door::ERRTEXT(const RunError& error) {
-  stopReason = error.what();
+  // Start-up names the file it is on in stopReason before it reads it: a
+  // failure there is that file's.
+  stopReason = stopReason.empty() ? std::string(error.what()) : fileErrorReason(stopReason, error);
   ERRTEXT(error.location(), error.number());
 }
 

@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <string>
 
 #include "door/door.h"
 #include "door/dropfile/door32_sys.h"
@@ -49,6 +50,7 @@ void printLocal(LocalScreen& screen, std::string_view text) {
 // The program ends here without DOOREXIT: nothing was read that could be
 // written back, and no line is open.
 [[noreturn]] void noConfigurationExit(Door& door) {
+  door.stopReason = "no configuration file named (vexlot --help tells the usage)";
   LocalScreen& screen = door.screen();
   screen.clearWindow();
   screen.ringBell();
@@ -69,11 +71,18 @@ void printLocal(LocalScreen& screen, std::string_view text) {
   throw ProgramEnd{door.exitCode};
 }
 
-[[noreturn]] void configurationErrorExit(Door& door) {
-  stopWithLines(door,
-                {"Configuration error!  You must specify the path to one of the following:",
-                 "USERS.SYS, PCBOARD.SYS, DOOR.SYS, CALLINFO.BBS, USERINFO.DAT,",
-                 "DORINFOx.DEF, SFDOORS.DAT, CHAIN.TXT, GTUSER.BBS, TRIBBS.SYS or DOOR32.SYS"});
+constexpr std::string_view kKindsLine1 =
+    "USERS.SYS, PCBOARD.SYS, DOOR.SYS, CALLINFO.BBS, USERINFO.DAT,";
+constexpr std::string_view kKindsLine2 =
+    "DORINFOx.DEF, SFDOORS.DAT, CHAIN.TXT, GTUSER.BBS, TRIBBS.SYS or DOOR32.SYS";
+
+[[noreturn]] void configurationErrorExit(Door& door, std::string_view configPath,
+                                         std::string_view dropFile) {
+  door.stopReason = std::string(configPath) + ": line 1 names \"" + std::string(dropFile) +
+                    "\", no drop file the door reads (" + std::string(kKindsLine1) + " " +
+                    std::string(kKindsLine2) + ")";
+  stopWithLines(door, {"Configuration error!  You must specify the path to one of the following:",
+                       kKindsLine1, kKindsLine2});
 }
 
 [[noreturn]] void fossilExit(Door& door) {
@@ -169,13 +178,18 @@ void checkLineOfDropFile(const CallerSession& session, bool fossil) {
 }  // namespace
 
 std::string ConfigurationFile::readLine(int16_t location) {
-  if (!open_ || next_ >= lines_.size()) throw RunError(kInputPastEnd, location);
+  if (!open_) throw RunError(kInputPastEnd, location);
+  if (next_ >= lines_.size())
+    throw RunError(kInputPastEnd, location, "line " + std::to_string(next_ + 1) + " is missing");
   return lines_[next_++];
 }
 
 ConfigurationFile Door::DOORINIT(StartupEnvironment& env) {
   // Nothing interrupts start-up before the caller's line is open.
   setCarrierEvent(false);
+  // The file start-up is on, and what it is doing with it.
+  std::string onFile;
+  const char* stoppedOn = "start-up stopped reading it";
   try {
     const DosVersion version = env.dosVersion ? env.dosVersion() : kReportedDosVersion;
     if (version.major < 3) dosVersionExit(*this);
@@ -197,6 +211,9 @@ ConfigurationFile Door::DOORINIT(StartupEnvironment& env) {
     if (tail.fossil) session.fossilMode.value = 1;
 
     ConfigurationFile config;
+    // From here to the open line, stopReason names the file start-up is on,
+    // for ERRTEXT to tell a failure as that file's.
+    stopReason = onFile = tail.configPath;
     if (tail.local) {
       setLocalDefaults(session, now);
       if (!tail.configPath.empty()) config = configurationForLocalPlay(tail.configPath, env);
@@ -212,7 +229,7 @@ ConfigurationFile Door::DOORINIT(StartupEnvironment& env) {
       session.sysopName = session.sysopFirstName + " " + session.sysopLastName;
 
       const DropKindRow* row = dropKindRow(dropKindOfPath(session.dropFilePath));
-      if (row == nullptr) configurationErrorExit(*this);
+      if (row == nullptr) configurationErrorExit(*this, tail.configPath, session.dropFilePath);
       if (row->pcboardDatFromEnvironment)
         session.kept.pcboardDatFromEnvironment = environmentValue(env, "PCBDAT");
       if (row->portAndNodeFromConfiguration) {
@@ -221,6 +238,7 @@ ConfigurationFile Door::DOORINIT(StartupEnvironment& env) {
         session.comPort = positiveLineOr1(config);
         session.nodeNumber = positiveLineOr1(config);
       }
+      stopReason = onFile = session.dropFilePath;
       readDropFile(*this, *row);
     }
 
@@ -240,6 +258,7 @@ ConfigurationFile Door::DOORINIT(StartupEnvironment& env) {
     cursorCol = static_cast<int16_t>(screen().cursorCol());
 
     if (session.localMode.value == 0) {
+      stoppedOn = "the caller's line could not be opened";
       if (!env.makeLink) throw RunError(kDeviceUnavailable, kCallerLineTag, "no caller's line");
       const LineRequest request = lineRequestFor(session, fossil);
       const bool handed = request.mode == LineMode::kSocket || request.mode == LineMode::kTerminal;
@@ -277,7 +296,14 @@ ConfigurationFile Door::DOORINIT(StartupEnvironment& env) {
     // From here a hang-up ends the visit; in local play too (the sysop's
     // terminal closing, SIGHUP or SIGTERM).
     setCarrierEvent(true);
+    stopReason.clear();
     return config;
+  } catch (const ProgramEnd&) {
+    // A stop of start-up's own that left only the file's name (a PCBOARD.SYS
+    // too short, a line that would not open): the local screen tells the rest.
+    if (!stopReason.empty() && stopReason == onFile)
+      stopReason += std::string(": ") + stoppedOn + " (the local screen tells why)";
+    throw;
   } catch (const RunError& error) {
     screen().clearWindow();
     ERRTEXT(RunError(error.number(), error.location() != 0 ? error.location() : kCallerLineTag,

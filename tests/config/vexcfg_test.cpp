@@ -1,5 +1,6 @@
 // vexcfg: the dialogue on strings, then the built program on a
-// pseudo-terminal, typed at as a sysop would.
+// pseudo-terminal, typed at as a sysop would, and run with options as a
+// sysop's script runs it.
 #include "config/vexcfg.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +8,8 @@
 #include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <fcntl.h>
 
 #include <cerrno>
 #include <chrono>
@@ -277,6 +280,100 @@ TEST_F(VexcfgOnTerminal, AFileThatCannotBeWrittenStopsWithItsError) {
   EXPECT_NE(shown_.find("Path not found"), std::string::npos) << shown_;
   EXPECT_FALSE(std::filesystem::exists(dir_.path() / "missing"));
   EXPECT_EQ(shown_.find("\x1b[0m"), shown_.rfind("\x1b[")) << "the terminal's colours are back";
+}
+
+// The built program with `args`, `input` on its standard input, in the
+// current directory; its exit code and what it wrote.
+struct Finished {
+  int exitCode = -1;
+  std::string out, err;
+};
+
+Finished runVexcfg(const std::vector<std::string>& args, const std::string& input = "") {
+  const std::string program = VEXLOT_BINARY_DIR "/vexcfg";
+  TempDir::write(".stdin", input);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    const auto to = [](const char* name, int fd, int flags) {
+      const int opened = ::open(name, flags, 0600);
+      if (opened < 0 || ::dup2(opened, fd) < 0) std::_Exit(126);
+    };
+    to(".stdin", 0, O_RDONLY);
+    to(".stdout", 1, O_WRONLY | O_CREAT | O_TRUNC);
+    to(".stderr", 2, O_WRONLY | O_CREAT | O_TRUNC);
+    std::vector<char*> argv{const_cast<char*>("vexcfg")};
+    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    ::execv(program.c_str(), argv.data());
+    std::_Exit(127);
+  }
+  Finished done;
+  int status = 0;
+  if (child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status))
+    done.exitCode = WEXITSTATUS(status);
+  done.out = TempDir::read(".stdout");
+  done.err = TempDir::read(".stderr");
+  return done;
+}
+
+TEST(VexcfgProgram, OptionsWriteWhatTheDialogueWrites) {
+  TempDir dir;
+  const Finished dialogue =
+      runVexcfg({}, "asked.cfg\n/bbs/node1/DOOR.SYS\nMy BBS\nJoe\nSysop\n\n/bbs/v.ans\nv.asc\n1\n");
+  ASSERT_EQ(dialogue.exitCode, 0) << dialogue.err;
+  const Finished options = runVexcfg({"--drop", "/bbs/node1/DOOR.SYS", "--bbs", "My BBS", "--sysop",
+                                      "Joe Sysop", "--ansi-bulletin", "/bbs/v.ans",
+                                      "--text-bulletin", "v.asc", "--makeups", "1", "given.cfg"});
+  ASSERT_EQ(options.exitCode, 0) << options.err;
+  EXPECT_EQ(options.out, "") << "nothing asked, nothing shown";
+  EXPECT_EQ(TempDir::read("given.cfg"), TempDir::read("asked.cfg"));
+  EXPECT_EQ(TempDir::read("given.cfg"),
+            "/bbs/node1/DOOR.SYS\r\nMy BBS\r\nJoe\r\nSysop\r\n25\r\n/bbs/v.ans\r\nv.asc\r\n1\r\n");
+}
+
+TEST(VexcfgProgram, ExitCodesAndWhereItSpeaks) {
+  TempDir dir;
+  std::filesystem::create_directories("node1");
+  TempDir::write("node1/DOOR.SYS", "");
+  TempDir::write("good.cfg", "node1/DOOR.SYS\r\nB\r\nJ\r\nS\r\n25\r\nv.ans\r\nv.asc\r\n0\r\n");
+  TempDir::write("bad.cfg", "node1/DROP.TXT\r\nB\r\n");
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    int exitCode;
+    std::string outHas, errHas;
+  };
+  const Case cases[] = {
+      {"check of a good file", {"--check", "good.cfg"}, 0, "The door will start", ""},
+      {"check of a file the door refuses", {"--check", "bad.cfg"}, 1, "no known kind", ""},
+      {"check of no file", {"--check", "none.cfg"}, 1, "cannot be read", ""},
+      {"a comma", {"--drop", "D.SYS", "--bbs", "A, B", "n.cfg"}, 2, "", "vexcfg: --bbs"},
+      {"an unknown option", {"--frob"}, 2, "", "vexcfg: unknown option --frob"},
+      {"a file that cannot be written",
+       {"--drop", "D.SYS", "no/such/n.cfg"},
+       1,
+       "",
+       "Path not found"},
+      {"help", {"--help"}, 0, "Usage: vexcfg", ""},
+      {"short help", {"-h"}, 0, "--check FILE", ""},
+      {"version", {"--version"}, 0, "vexcfg (Vexlot 1.3", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Finished ran = runVexcfg(c.args);
+    EXPECT_EQ(ran.exitCode, c.exitCode) << ran.out << ran.err;
+    if (c.outHas.empty()) {
+      EXPECT_EQ(ran.out, "");
+    } else {
+      EXPECT_NE(ran.out.find(c.outHas), std::string::npos) << ran.out;
+    }
+    if (c.errHas.empty()) {
+      EXPECT_EQ(ran.err, "");
+    } else {
+      EXPECT_NE(ran.err.find(c.errHas), std::string::npos) << ran.err;
+    }
+  }
+  EXPECT_FALSE(std::filesystem::exists("n.cfg")) << "a refused command line writes nothing";
 }
 
 }  // namespace

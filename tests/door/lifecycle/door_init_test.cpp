@@ -541,28 +541,31 @@ TEST(DoorInit, FailuresOnTheWayAreReportedAsErrors) {
     const char* reason;  // in the words the sysop gets on standard error
   } cases[] = {
       {"no configuration file", [](StartupFixture&) {}, "File not found",
-       "ERROR #  53  in Line 10 ", "node1.cfg"},
+       "ERROR #  53  in Line 10 ", "node1.cfg: File not found (error 53)"},
       {"a configuration file of three lines",
        [](StartupFixture& f) {
          f.writeConfig("node1.cfg", {"DOOR.SYS", "BBS", "Ada"});
        },
-       "Input Past End", "ERROR #  62  in Line 10 ", "error 62"},
+       "Input Past End", "ERROR #  62  in Line 10 ",
+       "node1.cfg: Input Past End (error 62) - line 4 is missing"},
       {"no drop file", [](StartupFixture& f) { f.writeConfig("node1.cfg", configFor("DOOR.SYS")); },
-       "File not found", "ERROR #  53  in Line 30 ", "the drop file DOOR.SYS is not there"},
+       "File not found", "ERROR #  53  in Line 30 ", "DOOR.SYS: File not found (error 53)"},
       {"a serial device that cannot be opened",
        [](StartupFixture& f) {
          f.copyDropFile("enigma/DOOR.SYS", "DOOR.SYS");
          f.writeConfig("node1.cfg", configFor("DOOR.SYS"));
          f.refuseDevice = true;
        },
-       "Device unavailable", "ERROR #  68  in Line 11 ", "/dev/ttyS0"},
+       "Device unavailable", "ERROR #  68  in Line 11 ",
+       "DOOR.SYS: Device unavailable (error 68) - /dev/ttyS0"},
       // Without /FD the door opens the port itself, so line 1 must name one.
       {"a DOOR.SYS whose port is no port",
        [](StartupFixture& f) {
          f.writeConfig("DOOR.SYS", {"COMX:", "38400", "8", "1", "38400"});
          f.writeConfig("node1.cfg", configFor("DOOR.SYS"));
        },
-       "Device unavailable", "ERROR #  68  in Line 30 ", "line 1 of DOOR.SYS is \"COMX:\""},
+       "Device unavailable", "ERROR #  68  in Line 30 ",
+       "DOOR.SYS: Device unavailable (error 68) - line 1 of DOOR.SYS is \"COMX:\""},
       {"a DOOR32.SYS handle the program refuses",
        [](StartupFixture& f) {
          f.writeConfig("DOOR32.SYS", door32For("2", "9"));
@@ -570,13 +573,15 @@ TEST(DoorInit, FailuresOnTheWayAreReportedAsErrors) {
          f.refuseHandle = RunError(kDeviceUnavailable, 0, "handle 9 is not open");
        },
        "Device unavailable", "ERROR #  68  in Line 32 ",
-       "line 2 of DOOR32.SYS: handle 9 is not open"},
+       "DOOR32.SYS: Device unavailable (error 68) - line 2 of DOOR32.SYS: handle 9 is not open"},
       {"a DOOR32.SYS telnet call without a handle",
        [](StartupFixture& f) {
          f.writeConfig("DOOR32.SYS", door32For("2", "-1"));
          f.writeConfig("node1.cfg", configFor("DOOR32.SYS"));
        },
-       "Device unavailable", "ERROR #  68  in Line 32 ", "/FD"},
+       "Device unavailable", "ERROR #  68  in Line 32 ",
+       "DOOR32.SYS: Device unavailable (error 68) - line 2 of DOOR32.SYS is \"-1\": the board "
+       "passed no handle; start the door with /FD to talk on standard I/O"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -1,0 +1,193 @@
+#include "config/vexcfg_check.h"
+
+#include <filesystem>
+#include <sstream>
+
+#include "door/dropfile/drop_file_path.h"
+#include "door/dropfile/drop_kinds.h"
+#include "door/lifecycle/door_init.h"
+#include "door/platform/errors.h"
+#include "door/platform/files.h"
+#include "door/text/text_values.h"
+#include "game/game_config.h"
+
+namespace vexcfg {
+
+namespace {
+
+// Where the door reports the configuration file's failures from.
+constexpr int16_t kConfigurationTag = 10;
+
+class Report {
+ public:
+  void line(const std::string& text) { out_ << text << '\n'; }
+  void note(const std::string& text) { out_ << "  " << text << '\n'; }
+  void warning(const std::string& text) {
+    out_ << "  warning: " << text << '\n';
+    ++warnings_;
+  }
+  void refusal(const std::string& text) {
+    out_ << "  error: " << text << '\n';
+    refused_ = true;
+  }
+  CheckReport finish() {
+    if (refused_) {
+      line("The door would refuse to start with this configuration.");
+    } else {
+      line("The door will start with this configuration" +
+           (warnings_ == 0 ? std::string(".")
+                           : " (" + std::to_string(warnings_) +
+                                 (warnings_ == 1 ? " warning)." : " warnings).")));
+    }
+    return {.text = out_.str(), .doorStarts = !refused_};
+  }
+
+ private:
+  std::ostringstream out_;
+  int warnings_ = 0;
+  bool refused_ = false;
+};
+
+std::string inQuotes(std::string_view text) {
+  return "\"" + std::string(text) + "\"";
+}
+
+std::string lineLabel(size_t number, std::string_view what) {
+  return "Line " + std::to_string(number) + ", " + std::string(what) + ": ";
+}
+
+std::string numberText(float value) {
+  std::ostringstream text;
+  text << value;
+  return text.str();
+}
+
+// A number as the game took it, with the line beside it when the line says
+// something else ("10.7", "many").
+std::string numberFromLine(float value, std::string_view line) {
+  const std::string taken = numberText(value);
+  const std::string field = vexlot::oneField(line);
+  return field == taken ? taken : taken + " (the line reads " + inQuotes(line) + ")";
+}
+
+// A GTUSER.BBS set-up's port or node line, as start-up takes it: 1 when it
+// is missing or not above 0.
+void portOrNodeLine(quorel::ConfigurationFile& config, size_t number, std::string_view what,
+                    Report& report) {
+  if (config.atEnd()) {
+    report.line(lineLabel(number, what) + "1 (the line is missing)");
+    return;
+  }
+  const std::string line = config.readLine(kConfigurationTag);
+  const int16_t value = quorel::nearestInt16(quorel::numericValue(line));
+  report.line(lineLabel(number, what) +
+              (value > 0 ? std::to_string(value) : "1 (the line reads " + inQuotes(line) + ")"));
+}
+
+void bulletinLine(size_t number, std::string_view what, const std::string& path,
+                  const Surroundings& around, Report& report) {
+  report.line(lineLabel(number, what) + path);
+  if (path.empty()) {
+    report.warning("no path: the game has nowhere to write this bulletin");
+    return;
+  }
+  if (const auto folder = around.folderOf(path)) {
+    report.note("its folder is there: " + *folder);
+  } else {
+    report.warning("its folder is not there now: the game cannot write this bulletin");
+  }
+}
+
+}  // namespace
+
+CheckReport checkConfigurationText(std::string_view name, std::string_view text,
+                                   const Surroundings& around) {
+  Report report;
+  const std::vector<std::string> lines = quorel::splitLines(text);
+  report.line("Configuration file " + std::string(name) + ": " + std::to_string(lines.size()) +
+              (lines.size() == 1 ? " line" : " lines"));
+  quorel::ConfigurationFile config(lines);
+  size_t linesNeeded = 8;
+  try {
+    // The door's four lines, read as start-up reads them.
+    const std::string written(quorel::trimBlanks(config.readLine(kConfigurationTag)));
+    const std::string dropPath = quorel::expandPlaceholders(written, around.environment);
+    report.line(lineLabel(1, "drop file") + written);
+    if (dropPath != written) report.note("with the placeholders from the environment: " + dropPath);
+    const quorel::DropKindRow* row = quorel::dropKindRow(quorel::dropKindOfPath(dropPath));
+    if (row == nullptr) {
+      report.refusal("no known kind: the door will refuse to start");
+    } else {
+      report.note("kind: " + std::string(row->name));
+      if (const auto found = around.findFile(dropPath)) {
+        report.note(*found == dropPath ? "there now" : "there now, as " + *found);
+      } else {
+        report.warning("not there now (the board writes it for each call)");
+      }
+    }
+    const std::string bbs(quorel::trimBlanks(config.readLine(kConfigurationTag)));
+    report.line(lineLabel(2, "BBS name") + bbs);
+    const std::string first(quorel::trimBlanks(config.readLine(kConfigurationTag)));
+    report.line(lineLabel(3, "sysop's first name") + first);
+    const std::string last(quorel::trimBlanks(config.readLine(kConfigurationTag)));
+    report.line(lineLabel(4, "sysop's last name") + last);
+    report.note("the door names the sysop " + inQuotes(first + " " + last));
+
+    if (row != nullptr && row->portAndNodeFromConfiguration) {
+      linesNeeded = 10;
+      report.note(std::string(row->name) + " takes the port and the node from the next two lines");
+      portOrNodeLine(config, 5, "port", report);
+      portOrNodeLine(config, 6, "node", report);
+    }
+
+    // The game's four lines, after whatever the door took.
+    const size_t gameLine = config.nextLineNumber();
+    const std::string turns = config.readLine(kConfigurationTag);
+    const std::string ansi = config.readLine(kConfigurationTag);
+    const std::string plain = config.readLine(kConfigurationTag);
+    const std::string makeUp = config.readLine(kConfigurationTag);
+    const vexlot::GameSettings settings = vexlot::settingsFromLines(turns, ansi, plain, makeUp);
+    report.line(lineLabel(gameLine, "turns a day") + numberFromLine(settings.turnsPerDay, turns));
+    bulletinLine(gameLine + 1, "ANSI bulletin", settings.ansiBulletinPath, around, report);
+    bulletinLine(gameLine + 2, "text bulletin", settings.plainBulletinPath, around, report);
+    report.line(lineLabel(gameLine + 3, "make-up games a day") +
+                numberFromLine(settings.makeUpAllowance, makeUp));
+  } catch (const quorel::RunError&) {
+    report.refusal("the file ends after line " + std::to_string(lines.size()) +
+                   ": the door needs " + std::to_string(linesNeeded) + " lines");
+  }
+  if (!config.atEnd())
+    report.note("lines from " + std::to_string(config.nextLineNumber()) + " on are not read");
+  return report.finish();
+}
+
+CheckReport checkConfigurationFile(std::string_view path, const Surroundings& around) {
+  std::string text;
+  try {
+    text = quorel::readWholeFile(path, kConfigurationTag);
+  } catch (const quorel::RunError& error) {
+    Report report;
+    report.line("Configuration file " + std::string(path) + ":");
+    report.refusal(std::string("cannot be read: ") + error.what());
+    return report.finish();
+  }
+  return checkConfigurationText(path, text, around);
+}
+
+Surroundings realSurroundings() {
+  return {
+      .environment = quorel::processEnvironment(),
+      .findFile = [](std::string_view path) { return quorel::findFile(path); },
+      .folderOf = [](std::string_view path) -> std::optional<std::string> {
+        // Where the game's write of the file would put it.
+        std::filesystem::path folder =
+            std::filesystem::path(quorel::pathForWriting(path)).parent_path();
+        if (folder.empty()) folder = ".";
+        std::error_code ignored;
+        if (!std::filesystem::is_directory(folder, ignored)) return std::nullopt;
+        return folder.string();
+      },
+  };
+}
+
+}  // namespace vexcfg

@@ -1,0 +1,165 @@
+// vexcfg --check on configuration files in a folder of their own: what the
+// door will make of each line, and whether it would start at all.
+#include "config/vexcfg_check.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/temp_dir.h"
+
+namespace vexcfg {
+namespace {
+
+using vexlot::testing::TempDir;
+
+// The real file system, with a made-up environment: PCBNODE is 3.
+Surroundings surroundings() {
+  Surroundings around = realSurroundings();
+  around.environment = [](const char* name) -> const char* {
+    return std::string_view(name) == "PCBNODE" ? "3" : nullptr;
+  };
+  return around;
+}
+
+std::string crlf(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\r\n";
+  return text;
+}
+
+TEST(VexcfgCheck, ReportsEachConfigurationAsTheDoorReadsIt) {
+  struct Case {
+    const char* name;
+    std::string text;
+    bool doorStarts;
+    std::vector<std::string> reportHas;
+    std::vector<std::string> reportLacks = {};
+  };
+  const Case cases[] = {
+      {"good, drop file there in another letter case",
+       crlf({"node3/DOOR.SYS", "My BBS", "Joe", "Sysop", "25", "bull/v.ans", "v.asc", "1"}),
+       true,
+       {"Configuration file node1.cfg: 8 lines\n", "Line 1, drop file: node3/DOOR.SYS\n",
+        "  kind: DOOR.SYS\n", "  there now, as node3/door.sys\n", "Line 2, BBS name: My BBS\n",
+        "  the door names the sysop \"Joe Sysop\"\n", "Line 5, turns a day: 25\n",
+        "Line 6, ANSI bulletin: bull/v.ans\n  its folder is there: bull\n",
+        "Line 7, text bulletin: v.asc\n  its folder is there: .\n",
+        "Line 8, make-up games a day: 1\n", "The door will start with this configuration.\n"},
+       {"warning", "error"}},
+      {"placeholders expanded from the environment",
+       crlf({"node%PCBNODE%/door.sys", "B", "J", "S", "25", "v.ans", "v.asc", "0"}),
+       true,
+       {"Line 1, drop file: node%PCBNODE%/door.sys\n",
+        "  with the placeholders from the environment: node3/door.sys\n", "  there now\n"}},
+      {"missing drop file: only a warning, the board writes it per call",
+       crlf({"node9/DOOR32.SYS", "B", "J", "S", "25", "v.ans", "v.asc", "0"}),
+       true,
+       {"  kind: DOOR32.SYS\n", "  warning: not there now (the board writes it for each call)\n",
+        "The door will start with this configuration (1 warning).\n"}},
+      {"unknown kind",
+       crlf({"node3/drop.txt", "B", "J", "S", "25", "v.ans", "v.asc", "0"}),
+       false,
+       {"  error: no known kind: the door will refuse to start\n",
+        "The door would refuse to start with this configuration.\n"}},
+      {"empty drop file line",
+       crlf({"", "B", "J", "S", "25", "v.ans", "v.asc", "0"}),
+       false,
+       {"Line 1, drop file: \n  error: no known kind"}},
+      {"short of the door's four lines",
+       crlf({"node3/DOOR.SYS", "B"}),
+       false,
+       {"Line 2, BBS name: B\n", "  error: the file ends after line 2: the door needs 8 lines\n"},
+       {"Line 3"}},
+      {"the door's lines but not the game's",
+       crlf({"node3/DOOR.SYS", "B", "J", "S", "25", "v.ans"}),
+       false,
+       {"Line 4, sysop's last name: S\n",
+        "  error: the file ends after line 6: the door needs 8 lines\n"},
+       {"Line 5, turns"}},
+      {"empty file", "", false, {"node1.cfg: 0 lines\n", "the file ends after line 0"}},
+      {"numbers as the game takes them, bare LF line ends",
+       "node3/DOOR.SYS\nB\nJ\nS\nmany\nv.ans\nv.asc\n2.5\n",
+       true,
+       {"Line 5, turns a day: 25 (the line reads \"many\")\n",
+        "Line 8, make-up games a day: 2.5\n"}},
+      {"turns cut to whole ones, a quoted field",
+       crlf({"node3/DOOR.SYS", "B", "J", "S", "10.7", "\"v,1.ans\"", "v.asc", "0"}),
+       true,
+       {"Line 5, turns a day: 10 (the line reads \"10.7\")\n", "Line 6, ANSI bulletin: v,1.ans\n"}},
+      {"a bulletin whose folder is not there, and one with no path",
+       crlf({"node3/DOOR.SYS", "B", "J", "S", "25", "gone/v.ans", "", "0"}),
+       true,
+       {"Line 6, ANSI bulletin: gone/v.ans\n  warning: its folder is not there now",
+        "Line 7, text bulletin: \n  warning: no path",
+        "The door will start with this configuration (2 warnings).\n"}},
+      {"GTUSER.BBS: port and node before the game's lines",
+       crlf({"node3/GTUSER.BBS", "B", "J", "S", "2", "0", "30", "v.ans", "v.asc", "1"}),
+       true,
+       {"  GTUSER.BBS takes the port and the node from the next two lines\n", "Line 5, port: 2\n",
+        "Line 6, node: 1 (the line reads \"0\")\n", "Line 7, turns a day: 30\n",
+        "Line 8, ANSI bulletin: v.ans\n", "Line 10, make-up games a day: 1\n",
+        "The door will start"}},
+      {"GTUSER.BBS in the eight lines vexcfg writes: the game runs short",
+       crlf({"node3/GTUSER.BBS", "B", "J", "S", "25", "v.ans", "v.asc", "0"}),
+       false,
+       {"Line 5, port: 25\n", "Line 6, node: 1 (the line reads \"v.ans\")\n",
+        "  error: the file ends after line 8: the door needs 10 lines\n"}},
+      {"GTUSER.BBS with only the door's lines: port and node default, the game runs short",
+       crlf({"node3/GTUSER.BBS", "B", "J", "S"}),
+       false,
+       {"Line 5, port: 1 (the line is missing)\n", "Line 6, node: 1 (the line is missing)\n",
+        "the door needs 10 lines"}},
+      {"lines past the game's",
+       crlf({"node3/DOOR.SYS", "B", "J", "S", "25", "v", "w", "0", "x"}),
+       true,
+       {"  lines from 9 on are not read\n"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    std::filesystem::create_directories("node3");
+    std::filesystem::create_directories("bull");
+    TempDir::write("node3/door.sys", "");
+    TempDir::write("node1.cfg", c.text);
+    const CheckReport report = checkConfigurationFile("node1.cfg", surroundings());
+    EXPECT_EQ(report.doorStarts, c.doorStarts) << report.text;
+    EXPECT_EQ(report.exitCode(), c.doorStarts ? 0 : 1);
+    for (const std::string& has : c.reportHas)
+      EXPECT_NE(report.text.find(has), std::string::npos) << "no \"" << has << "\" in\n"
+                                                          << report.text;
+    for (const std::string& lacks : c.reportLacks)
+      EXPECT_EQ(report.text.find(lacks), std::string::npos) << report.text;
+  }
+}
+
+TEST(VexcfgCheck, AFileTheDoorCannotReadIsARefusal) {
+  TempDir dir;
+  std::filesystem::create_directories("folder.cfg");
+  TempDir::write("Node2.CFG", crlf({"DOOR.SYS", "B", "J", "S", "25", "v.ans", "v.asc", "0"}));
+  struct Case {
+    const char* name;
+    const char* path;
+    bool doorStarts;
+    std::string reportHas;
+  };
+  const Case cases[] = {
+      {"no such file", "none.cfg", false, "  error: cannot be read: error 53"},
+      {"a folder", "folder.cfg", false, "  error: cannot be read: error 75"},
+      {"found in another letter case, as the door finds it", "node2.cfg", true, "8 lines"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const CheckReport report = checkConfigurationFile(c.path, surroundings());
+    EXPECT_EQ(report.doorStarts, c.doorStarts) << report.text;
+    EXPECT_NE(report.text.find(c.reportHas), std::string::npos) << report.text;
+    if (!c.doorStarts) {
+      EXPECT_NE(report.text.find("The door would refuse to start"), std::string::npos);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace vexcfg
