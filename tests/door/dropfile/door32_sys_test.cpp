@@ -14,6 +14,7 @@
 #include "door/platform/errors.h"
 #include "door/platform/files.h"
 #include "support/door_fixture.h"
+#include "support/drop_file_visit.h"
 #include "support/fixture_files.h"
 #include "support/temp_dir.h"
 
@@ -388,26 +389,10 @@ TEST(Door32SysProblem, StartUpStopsOnlyWhereTheLineCannotBeUsed) {
   }
 }
 
-// The door on a board's door32.sys in a folder of its own, configured in
-// upper case as the door's set-up names it.
-struct Door32SysVisit : DoorFixture {
-  TempDir dir;
-  fs::path onDisk = dir.path() / "door32.sys";
-
-  explicit Door32SysVisit(const std::string& fixture) {
-    TempDir::write(onDisk, dropFixture(fixture));
-    door.session.dropFilePath = (dir.path() / "DOOR32.SYS").string();
-  }
-  // `minutes` in the door, then the write-back.
-  std::vector<std::string> visitAndWriteBack(std::chrono::minutes minutes) {
-    readDropFile(door, *dropKindRow(DropKind::kDoor32Sys));
-    door.session.doorStartMinute = static_cast<int16_t>(secondOfDay(clock.now()) / 60);
-    door.session.timeAdjust = 0;
-    clock.advance(minutes);
-    door.accountTime();
-    door.WRITEBACK();
-    return splitLines(TempDir::read(onDisk));
-  }
+// The door on a board's door32.sys, configured in upper case.
+struct Door32SysVisit : testing::DropFileVisit {
+  explicit Door32SysVisit(const std::string& fixture)
+      : DropFileVisit(DropKind::kDoor32Sys, "DOOR32.SYS", dropFixture(fixture)) {}
 };
 
 TEST(Door32SysDoor, AfterTenMinutesTheBoardGetsItsFileBackInItsOwnUnit) {

@@ -11,6 +11,7 @@
 #include "door/platform/errors.h"
 #include "door/platform/files.h"
 #include "support/door_fixture.h"
+#include "support/drop_file_visit.h"
 #include "support/fixture_files.h"
 #include "support/temp_dir.h"
 
@@ -258,26 +259,11 @@ TEST(DoorSysRead, LinesAreTakenAsTheyAreMeant) {
   }
 }
 
-// The door on a board's DOOR.SYS in a directory of its own, the file named in
-// lower case as Linux boards write it and configured in upper case.
-struct DoorSysVisit : DoorFixture {
-  TempDir dir;
-  fs::path onDisk = dir.path() / "door.sys";
-
-  explicit DoorSysVisit(const std::vector<std::string>& lines) {
-    TempDir::write(onDisk, joinCrLf(lines));
-    door.session.dropFilePath = (dir.path() / "DOOR.SYS").string();
-  }
-  // `minutes` in the door, then the write-back.
-  std::vector<std::string> visitAndWriteBack(std::chrono::minutes minutes) {
-    readDropFile(door, *dropKindRow(DropKind::kDoorSys));
-    door.session.doorStartMinute = static_cast<int16_t>(secondOfDay(clock.now()) / 60);
-    door.session.timeAdjust = 0;
-    clock.advance(minutes);
-    door.accountTime();
-    door.WRITEBACK();
-    return splitLines(TempDir::read(onDisk));
-  }
+// The door on a board's DOOR.SYS, the file named in lower case as Linux
+// boards write it and configured in upper case.
+struct DoorSysVisit : testing::DropFileVisit {
+  explicit DoorSysVisit(const std::vector<std::string>& lines)
+      : DropFileVisit(DropKind::kDoorSys, "DOOR.SYS", joinCrLf(lines)) {}
 };
 
 TEST(DoorSysWriteBack, AfterTenMinutesOf45OnlyTheTimeLeftHasChanged) {
