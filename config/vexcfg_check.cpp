@@ -79,9 +79,10 @@ void portOrNodeLine(quorel::ConfigurationFile& config, size_t number, std::strin
     return;
   }
   const std::string line = config.readLine(kConfigurationTag);
-  const int16_t value = quorel::nearestInt16(quorel::numericValue(line));
-  report.line(lineLabel(number, what) +
-              (value > 0 ? std::to_string(value) : "1 (the line reads " + inQuotes(line) + ")"));
+  const int16_t value = quorel::portOrNodeOfLine(line);
+  const bool asWritten = value == quorel::nearestInt16(quorel::numericValue(line));
+  report.line(lineLabel(number, what) + std::to_string(value) +
+              (asWritten ? "" : " (the line reads " + inQuotes(line) + ")"));
 }
 
 void bulletinLine(size_t number, std::string_view what, const std::string& path,

@@ -132,6 +132,9 @@ class Door {
   // cannot open ..."); the program prints it on standard error once the
   // terminal is given back.  Empty when the door did not stop on an error.
   std::string stopReason;
+  // The file start-up is reading, until the line is open: ERRTEXT tells a
+  // failure as that file's ("node1.cfg: File not found (error 53)").
+  std::string startupFile;
 
   Clock& clock() { return clock_; }
   LocalScreen& screen() { return screen_; }

@@ -181,14 +181,6 @@ int watchNode(const std::string& folder, int node) {
   return 0;
 }
 
-// "12" as a node number, or nothing.
-std::optional<int> nodeNumber(const std::string& text) {
-  if (text.empty() || text.size() > 5 ||
-      !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
-    return std::nullopt;
-  return std::stoi(text);
-}
-
 }  // namespace
 
 std::string timeOnText(int64_t seconds) {
@@ -218,7 +210,7 @@ int runWatchCommand(const std::vector<std::string>& args) {
   for (size_t i = 0; i < args.size(); ++i) {
     if (args[i] == "--folder" && i + 1 < args.size()) {
       folder = args[++i];
-    } else if (const auto n = nodeNumber(args[i]); n && !node) {
+    } else if (const auto n = quorel::nodeNumberText(args[i]); n && !node) {
       node = n;
     } else {
       complain("unexpected " + args[i] + " (vexlot --help tells the usage)");

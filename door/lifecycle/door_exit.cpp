@@ -165,9 +165,8 @@ std::string fileErrorReason(const std::string& path, const RunError& error) {
 }  // namespace
 
 void Door::ERRTEXT(const RunError& error) {
-  // Start-up names the file it is on in stopReason before it reads it: a
-  // failure there is that file's.
-  stopReason = stopReason.empty() ? std::string(error.what()) : fileErrorReason(stopReason, error);
+  stopReason =
+      startupFile.empty() ? std::string(error.what()) : fileErrorReason(startupFile, error);
   ERRTEXT(error.location(), error.number());
 }
 

@@ -110,9 +110,7 @@ std::string trimmedLine(ConfigurationFile& config) {
 // A GTUSER.BBS set-up's two extra lines, port and node, each 1 when it is
 // missing or not above 0.
 int16_t positiveLineOr1(ConfigurationFile& config) {
-  if (config.atEnd()) return 1;
-  const int16_t value = nearestInt16(numericValue(config.readLine(kConfigurationTag)));
-  return value > 0 ? value : int16_t{1};
+  return config.atEnd() ? int16_t{1} : portOrNodeOfLine(config.readLine(kConfigurationTag));
 }
 
 void setLocalDefaults(CallerSession& session, LocalTime now) {
@@ -177,6 +175,11 @@ void checkLineOfDropFile(const CallerSession& session, bool fossil) {
 
 }  // namespace
 
+int16_t portOrNodeOfLine(std::string_view line) {
+  const int16_t value = nearestInt16(numericValue(line));
+  return value > 0 ? value : int16_t{1};
+}
+
 std::string ConfigurationFile::readLine(int16_t location) {
   if (!open_) throw RunError(kInputPastEnd, location);
   if (next_ >= lines_.size())
@@ -187,8 +190,7 @@ std::string ConfigurationFile::readLine(int16_t location) {
 ConfigurationFile Door::DOORINIT(StartupEnvironment& env) {
   // Nothing interrupts start-up before the caller's line is open.
   setCarrierEvent(false);
-  // The file start-up is on, and what it is doing with it.
-  std::string onFile;
+  // What start-up is doing with startupFile.
   const char* stoppedOn = "start-up stopped reading it";
   try {
     const DosVersion version = env.dosVersion ? env.dosVersion() : kReportedDosVersion;
@@ -211,9 +213,7 @@ ConfigurationFile Door::DOORINIT(StartupEnvironment& env) {
     if (tail.fossil) session.fossilMode.value = 1;
 
     ConfigurationFile config;
-    // From here to the open line, stopReason names the file start-up is on,
-    // for ERRTEXT to tell a failure as that file's.
-    stopReason = onFile = tail.configPath;
+    startupFile = tail.configPath;
     if (tail.local) {
       setLocalDefaults(session, now);
       if (!tail.configPath.empty()) config = configurationForLocalPlay(tail.configPath, env);
@@ -238,7 +238,7 @@ ConfigurationFile Door::DOORINIT(StartupEnvironment& env) {
         session.comPort = positiveLineOr1(config);
         session.nodeNumber = positiveLineOr1(config);
       }
-      stopReason = onFile = session.dropFilePath;
+      startupFile = session.dropFilePath;
       readDropFile(*this, *row);
     }
 
@@ -296,13 +296,13 @@ ConfigurationFile Door::DOORINIT(StartupEnvironment& env) {
     // From here a hang-up ends the visit; in local play too (the sysop's
     // terminal closing, SIGHUP or SIGTERM).
     setCarrierEvent(true);
-    stopReason.clear();
+    startupFile.clear();
     return config;
   } catch (const ProgramEnd&) {
     // A stop of start-up's own that left only the file's name (a PCBOARD.SYS
     // too short, a line that would not open): the local screen tells the rest.
-    if (!stopReason.empty() && stopReason == onFile)
-      stopReason += std::string(": ") + stoppedOn + " (the local screen tells why)";
+    if (stopReason.empty() && !startupFile.empty())
+      stopReason = startupFile + ": " + stoppedOn + " (the local screen tells why)";
     throw;
   } catch (const RunError& error) {
     screen().clearWindow();

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -15,6 +16,10 @@
 namespace quorel {
 
 class Door;
+
+// A GTUSER.BBS set-up's port or node line, as start-up takes it: its
+// number, or 1 when that is not above 0.
+int16_t portOrNodeOfLine(std::string_view line);
 
 // How the caller's line is driven.
 enum class LineMode {

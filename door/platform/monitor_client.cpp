@@ -11,6 +11,8 @@
 #include <cstring>
 #include <filesystem>
 
+#include "door/platform/unix_address.h"
+
 namespace quorel {
 
 namespace {
@@ -19,12 +21,10 @@ using Steady = std::chrono::steady_clock;
 
 Descriptor connectTo(const std::string& path, int& error) {
   sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  if (path.size() >= sizeof address.sun_path) {
+  if (!unixAddress(path, address)) {
     error = ENAMETOOLONG;
     return Descriptor();
   }
-  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
   Descriptor fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
   if (!fd.isOpen()) {
     error = errno;
@@ -130,16 +130,10 @@ std::optional<std::vector<int>> monitoredNodes(const std::string& folder) {
   std::error_code error;
   if (!fs::is_directory(folder, error)) return std::nullopt;
   for (const fs::directory_entry& entry : fs::directory_iterator(folder, error)) {
-    const std::string name = entry.path().filename().string();
-    constexpr std::string_view kPrefix = "vexlot-node", kSuffix = ".sock";
-    if (!name.starts_with(kPrefix) || !name.ends_with(kSuffix)) continue;
-    const std::string digits =
-        name.substr(kPrefix.size(), name.size() - kPrefix.size() - kSuffix.size());
-    if (digits.empty() || digits.size() > 5 ||
-        !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
-      continue;
+    const std::optional<int> node = nodeOfMonitorSocketName(entry.path().filename().string());
+    if (!node) continue;
     if (!entry.is_socket(error)) continue;
-    nodes.push_back(std::stoi(digits));
+    nodes.push_back(*node);
   }
   std::sort(nodes.begin(), nodes.end());
   return nodes;

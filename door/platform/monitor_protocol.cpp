@@ -152,4 +152,30 @@ std::optional<NodeInfo> decodeNodeInfo(std::string_view payload) {
   return info;
 }
 
+namespace {
+constexpr std::string_view kSocketPrefix = "vexlot-node";
+constexpr std::string_view kSocketSuffix = ".sock";
+}  // namespace
+
+std::optional<int> nodeNumberText(std::string_view text) {
+  if (text.empty() || text.size() > 5) return std::nullopt;
+  int node = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    node = node * 10 + (c - '0');
+  }
+  return node;
+}
+
+std::string monitorSocketName(int node) {
+  return std::string(kSocketPrefix) + std::to_string(node) + std::string(kSocketSuffix);
+}
+
+std::optional<int> nodeOfMonitorSocketName(std::string_view name) {
+  if (!name.starts_with(kSocketPrefix) || !name.ends_with(kSocketSuffix)) return std::nullopt;
+  name.remove_prefix(kSocketPrefix.size());
+  name.remove_suffix(kSocketSuffix.size());
+  return nodeNumberText(name);
+}
+
 }  // namespace quorel

@@ -71,6 +71,13 @@ struct ScreenUpdate {
 std::string encodeScreenUpdate(const ScreenUpdate& update);
 std::optional<ScreenUpdate> decodeScreenUpdate(std::string_view payload);
 
+// A node number as a sysop or a socket's name writes it: one to five digits.
+std::optional<int> nodeNumberText(std::string_view text);
+// The file name of a node's monitor socket, "vexlot-node<N>.sock", and the
+// node a file name is the socket of.
+std::string monitorSocketName(int node);
+std::optional<int> nodeOfMonitorSocketName(std::string_view name);
+
 // What `vexlot watch` lists of a live node.
 struct NodeInfo {
   int node = 0;

@@ -18,6 +18,7 @@
 #include "door/platform/descriptor.h"
 #include "door/platform/signal_restore.h"
 #include "door/platform/signals_blocked.h"
+#include "door/platform/unix_address.h"
 #include "door/terminal/local_screen.h"
 
 namespace quorel {
@@ -35,18 +36,6 @@ constexpr size_t kMaxPeers = 16;
 constexpr size_t kReadPerPass = 64 * 1024;
 
 static_assert(kMonitorRows == LocalScreen::kRows && kMonitorCols == LocalScreen::kCols);
-
-std::string nameOf(int node) {
-  return "vexlot-node" + std::to_string(node) + ".sock";
-}
-
-bool fillAddress(const std::string& path, sockaddr_un& address) {
-  address = {};
-  address.sun_family = AF_UNIX;
-  if (path.size() >= sizeof address.sun_path) return false;
-  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
-  return true;
-}
 
 struct Peer {
   Descriptor fd;
@@ -127,7 +116,7 @@ void NodeMonitor::State::acceptAll(Steady::time_point now) {
     if (cred.uid != ::geteuid() && cred.uid != 0) {
       if (options.log)
         options.log("monitor: refused a peer with user id " + std::to_string(cred.uid) + " on " +
-                    nameOf(options.node));
+                    monitorSocketName(options.node));
       continue;
     }
     if (peers.size() >= kMaxPeers) continue;
@@ -317,14 +306,14 @@ void NodeMonitor::State::sendFrame(Peer& peer, const LocalScreen& screen, Steady
 std::string NodeMonitor::socketPath(const std::string& folder, int node) {
   std::string path = folder.empty() ? "." : folder;
   if (path.back() != '/') path += '/';
-  return path + nameOf(node);
+  return path + monitorSocketName(node);
 }
 
 std::unique_ptr<NodeMonitor> NodeMonitor::open(Options options, std::string& why) {
   auto state = std::make_unique<State>();
   State& s = *state;
   s.path = socketPath(options.folder, options.node);
-  const std::string name = nameOf(options.node);
+  const std::string name = monitorSocketName(options.node);
   const std::string folder = s.path.substr(0, s.path.size() - name.size());
   const std::string temporary = folder + "." + name + "." + std::to_string(::getpid());
   const auto failed = [&](const std::string& what) {
@@ -332,7 +321,7 @@ std::unique_ptr<NodeMonitor> NodeMonitor::open(Options options, std::string& why
     return nullptr;
   };
   sockaddr_un finalAddress{}, temporaryAddress{};
-  if (!fillAddress(s.path, finalAddress) || !fillAddress(temporary, temporaryAddress)) {
+  if (!unixAddress(s.path, finalAddress) || !unixAddress(temporary, temporaryAddress)) {
     why = name + ": the game folder's path is too long for a socket";
     return nullptr;
   }
