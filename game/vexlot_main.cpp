@@ -73,6 +73,8 @@ quorel::StartupEnvironment processStartup() {
     }
     return std::make_unique<quorel::SerialLink>(request.comPort, lookup);
   };
+  env.isBoardSocket = [](int32_t handle) { return quorel::socketHandleProblem(handle).empty(); };
+  env.standardIoProblem = [] { return quorel::standardIoProblem(); };
   return env;
 }
 
@@ -144,12 +146,14 @@ int run(int argc, char** argv) {
   // door killed before it could save.
   quorel::installHangupSignals();
 
-  // The sysop's own terminal: in local play and with a serial line, the one
-  // the door was started on; with the board's driver standard input and
-  // output are the caller's.
+  // The sysop's own terminal: only in local play, where the sysop started
+  // the door at it.  Otherwise standard input and output may be the
+  // caller's (a board's local login, a serial line's getty), and the sysop's
+  // keys (F5's shell among them) are never the caller's: the sysop watches
+  // a node with `vexlot watch`.
   const quorel::CommandTail switches = quorel::parseCommandTail(tail);
   std::unique_ptr<quorel::SysopTerminal> terminal;
-  if (!switches.fossil) terminal = quorel::SysopTerminal::open(STDIN_FILENO, STDOUT_FILENO);
+  if (switches.local) terminal = quorel::SysopTerminal::open(STDIN_FILENO, STDOUT_FILENO);
 
   std::unique_ptr<quorel::TerminalShell> shell;
   if (terminal) shell = std::make_unique<quorel::TerminalShell>(*terminal);

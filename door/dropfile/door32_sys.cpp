@@ -57,13 +57,7 @@ void readDoor32SysLines(const std::vector<std::string>& lines, CallerSession& se
   session.commType =
       commType && *commType >= 0 && *commType <= 2 ? static_cast<int16_t>(*commType) : int16_t{-1};
   session.commHandle = wholeNumberOf(line(2)).value_or(-1);
-  // Comm type 0 is the sysop at the board's own keyboard, as COM0: is in
-  // DOOR.SYS.
-  session.connectSpeed = session.commType == 0 ? std::string("LOCAL") : std::string(line(3));
-  session.lockedSpeed = session.connectSpeed;
-  // A remote call has a port as far as the game is concerned (it rings the
-  // caller's bell, not the sysop's); the file names none, only a handle.
-  session.comPort = session.commType == 1 || session.commType == 2 ? int16_t{1} : int16_t{0};
+  setDoor32CommType(session, session.commType);
   session.userRecord = int16Of(line(5));
   session.isSysop.set(session.userRecord == 1);
   session.userName = line(6);
@@ -88,6 +82,17 @@ void readDoor32SysLines(const std::vector<std::string>& lines, CallerSession& se
   session.localDisplay.value = -1;
   session.timesOn = 1;
   session.lastDateOn = "01-01-80";
+}
+
+void setDoor32CommType(CallerSession& session, int16_t commType) {
+  session.commType = commType;
+  // Comm type 0 is a local call, as COM0: is in DOOR.SYS.
+  session.connectSpeed =
+      commType == 0 ? std::string("LOCAL") : std::string(lineAt(session.kept.lines, 3));
+  session.lockedSpeed = session.connectSpeed;
+  // A remote call has a port as far as the game is concerned (it rings the
+  // caller's bell, not the sysop's); the file names none, only a handle.
+  session.comPort = commType == 1 || commType == 2 ? int16_t{1} : int16_t{0};
 }
 
 void readDoor32SysFile(const std::vector<std::string>& lines, LocalTime now,

@@ -34,6 +34,11 @@ inline constexpr int16_t kDoor32SysWriteTag = 33;
 // time left in seconds; the record holds whole minutes, rounded down.
 void readDoor32SysLines(const std::vector<std::string>& lines, CallerSession& session);
 
+// The comm type and what follows from it (the speed, LOCAL for 0, and
+// whether the game has a port); start-up calls it again when a comm type 0
+// comes with the caller's socket open (WWIV).
+void setDoor32CommType(CallerSession& session, int16_t commType);
+
 // DOOR32.SYS as start-up reads it: its lines, and the logon time, which the
 // file does not give, as the time it was read, `now`.
 void readDoor32SysFile(const std::vector<std::string>& lines, LocalTime now,

@@ -159,6 +159,40 @@ LineRequest lineRequestFor(const CallerSession& session, bool fossil) {
   return {.mode = LineMode::kUart, .comPort = session.comPort};
 }
 
+// Where the drop file says the call is local, for a start-up error.
+std::string localCallWhere(const CallerSession& session) {
+  const bool portOnLine1 =
+      session.dropKind == DropKind::kDoorSys || session.dropKind == DropKind::kDoor32Sys;
+  if (portOnLine1 && !session.kept.lines.empty())
+    return "line 1 of " + session.dropFilePath + " is \"" +
+           std::string(session.kept.lines[0].substr(0, 40)) + "\", a local call";
+  return session.dropFilePath + " says the call is local";
+}
+
+// A drop file's local call (COM0:, comm type 0, speed LOCAL) is no proof
+// that the sysop holds standard I/O: on a board it is the caller's line.
+// Unless the sysop started the door as LOCAL, it is played there as a
+// caller, as under /FD, and the sysop's keys come only from `vexlot watch`.
+// WWIV's socket chain writes comm type 0 beside the caller's open socket:
+// that is the board's socket, as comm type 2 is.
+void placeLocalCall(Door& door, const StartupEnvironment& env) {
+  CallerSession& session = door.session;
+  if (session.fossilMode.value == 1 || session.connectSpeed != "LOCAL") return;
+  if (session.dropKind == DropKind::kDoor32Sys && session.commHandle >= 0 && env.isBoardSocket &&
+      env.isBoardSocket(session.commHandle)) {
+    setDoor32CommType(session, 2);
+    return;
+  }
+  const std::string problem = env.standardIoProblem ? env.standardIoProblem() : std::string();
+  if (!problem.empty()) {
+    const DropKindRow* row = dropKindRow(session.dropKind);
+    throw RunError(kDeviceUnavailable, row != nullptr ? row->readTag : kCallerLineTag,
+                   localCallWhere(session) + " to be played on standard I/O, but " + problem +
+                       " (a board passes the caller there; the sysop plays with LOCAL)");
+  }
+  session.fossilMode.value = 1;
+}
+
 // What the drop file says of the line, before the door relies on it.
 void checkLineOfDropFile(const CallerSession& session, bool fossil) {
   // The door opens the serial port itself only when it can tell which.
@@ -248,10 +282,12 @@ ConfigurationFile Door::DOORINIT(StartupEnvironment& env) {
     }
     // Whatever the reader said, the speed text decides; but under /FD the
     // caller is on standard input and output whatever the drop file says,
-    // and a board's local login (COM0:, speed LOCAL) is no exception.
+    // and a board's local login (COM0:, speed LOCAL) is no exception.  Only
+    // LOCAL on the command line is the sysop's own session.
+    checkLineOfDropFile(session, session.fossilMode.value == 1);
+    if (!tail.local) placeLocalCall(*this, env);
     const bool fossil = session.fossilMode.value == 1;
     session.localMode.value = session.connectSpeed == "LOCAL" && !fossil ? 1 : 0;
-    checkLineOfDropFile(session, fossil);
 
     STATLINE();
     cursorRow = static_cast<int16_t>(screen().cursorRow());

@@ -58,6 +58,14 @@ struct StartupEnvironment {
   // gives a door with no sysop's terminal of its own its node's monitor.
   std::function<void(Door& door)> lineOpened;
 
+  // Whether a descriptor the board left open is a connected stream socket:
+  // WWIV's socket chain passes the caller's socket with comm type 0.  None:
+  // never (a test's made-up descriptors are nothing of the process's).
+  std::function<bool(int32_t handle)> isBoardSocket;
+  // Why standard input and output cannot carry a caller, or "" when they
+  // can: a drop file's local call is played there.  None: they can.
+  std::function<std::string()> standardIoProblem;
+
   // The line start-up made; the door talks through it until the program
   // ends, so this outlives the door's use of it.
   std::unique_ptr<Link> link;

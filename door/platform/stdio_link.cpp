@@ -1,7 +1,11 @@
 #include "door/platform/stdio_link.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <termios.h>
+
+#include <cstdio>
+#include <string_view>
 
 namespace quorel {
 
@@ -30,6 +34,28 @@ std::string terminalHandleProblem(int fd) {
   if (::fcntl(fd, F_GETFD) == -1) return "is not open";
   if (::isatty(fd) != 1) return "is not a terminal";
   return {};
+}
+
+namespace {
+
+std::string callerStreamProblem(int fd, std::string_view name) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return std::string(name) + " is not open";
+  if (::isatty(fd) == 1 || S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode)) return {};
+  std::string what = S_ISCHR(st.st_mode) ? "a device" : S_ISREG(st.st_mode) ? "a file" : "no stream";
+  char path[64];
+  std::snprintf(path, sizeof path, "/proc/self/fd/%d", fd);
+  char target[256];
+  const ssize_t n = ::readlink(path, target, sizeof target - 1);
+  if (n > 0) what = std::string(target, static_cast<size_t>(n));
+  return std::string(name) + " is " + what + ", not a terminal";
+}
+
+}  // namespace
+
+std::string standardIoProblem(int inFd, int outFd) {
+  std::string problem = callerStreamProblem(inFd, "standard input");
+  return problem.empty() ? callerStreamProblem(outFd, "standard output") : problem;
 }
 
 StdioLink::StdioLink(int inFd, int outFd, std::chrono::milliseconds stallLimit)

@@ -28,6 +28,12 @@ namespace quorel {
 // not a terminal"); empty when it is an open terminal.
 std::string terminalHandleProblem(int fd);
 
+// What keeps standard input and output from carrying a caller, in words for
+// the sysop ("standard input is /dev/null, not a terminal"); empty when each
+// is an open terminal, pipe or socket.  A board passes its caller on one of
+// those; a character device that is no terminal or a plain file never is.
+std::string standardIoProblem(int inFd = STDIN_FILENO, int outFd = STDOUT_FILENO);
+
 class StdioLink final : public DescriptorLink {
  public:
   explicit StdioLink(int inFd = STDIN_FILENO, int outFd = STDOUT_FILENO,

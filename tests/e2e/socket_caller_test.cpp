@@ -103,8 +103,8 @@ struct SocketBoard {
   BoardFolders folders = makeBoardFolders(dir.path(), "DOOR32.SYS");
   fs::path dropFile = folders.node / "DOOR32.SYS";
   fs::path errFile = dir.path() / "vexlot.err";
-  explicit SocketBoard(int handle) {
-    TempDir::write(dropFile, boardDoor32Sys(2, handle));
+  explicit SocketBoard(int handle, int commType = 2) {
+    TempDir::write(dropFile, boardDoor32Sys(commType, handle));
     // Art keeps blanks as byte 255 too (a blank in code page 437): the
     // intro gets three, which a telnet line must send doubled.
     const fs::path intro = folders.game / "intro.ans";
@@ -114,14 +114,15 @@ struct SocketBoard {
 
 // The telnet call: the door started on the board's end of a connection.
 struct TelnetCall {
-  SocketBoard board{kSocketHandle};
+  explicit TelnetCall(int commType = 2) : board(kSocketHandle, commType) { start(); }
+  SocketBoard board;
   LoopbackConnection connection = quorel::testing::connectOnLoopback();
   TelnetClient client{std::move(connection.caller)};
   TelnetModelCaller caller{client, TerminalCharset::kCp437};
   Child door;
   int startMinute = minuteOfDay();
 
-  TelnetCall() {
+  void start() {
     const Descriptor in(::open("/dev/null", O_RDONLY));
     const Descriptor out(
         ::open((board.dir.path() / "vexlot.out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644));
@@ -205,9 +206,9 @@ std::string whereTheyPart(const std::string& a, const std::string& b) {
 
 // The drop file given back: the minutes left on line 9, every other line
 // as the board wrote it, each ended by CR LF.
-void expectDoor32SysWrittenBack(const fs::path& path, int startMinute) {
+void expectDoor32SysWrittenBack(const fs::path& path, int startMinute, int commType = 2) {
   const std::string back = TempDir::read(path);
-  const std::vector<std::string> was = splitLines(boardDoor32Sys(2, kSocketHandle));
+  const std::vector<std::string> was = splitLines(boardDoor32Sys(commType, kSocketHandle));
   const std::vector<std::string> now = splitLines(back);
   ASSERT_EQ(now.size(), was.size()) << back;
   size_t crLf = 0;
@@ -304,6 +305,34 @@ TEST(SocketCaller, AConnectionClosedMidGameEndsTheDoorWithTheVisitSaved) {
   EXPECT_EQ(saved.players[0].name, "Jane Caller");
   EXPECT_EQ(saved.players[0].bankroll, bankroll) << "the bankroll the screen showed";
   expectDoor32SysWrittenBack(call.board.dropFile, call.startMinute);
+}
+
+// WWIV's socket chain on Linux: comm type 0 on line 1, the caller's telnet
+// socket open as the handle on line 2, /dev/null for standard input.  The
+// socket is the line, with telnet, as comm type 2 would make it.
+TEST(SocketCaller, WwivsSocketChainPlaysOnTheSocketItsCommType0Names) {
+  ASSERT_TRUE(fs::exists(vexlotProgram())) << "build the programs first";
+  std::vector<VisitStep> steps = stepsToTheMachineByTelnet();
+  for (auto part : {stepsOfSpins(2), stepsOfLeaving()})
+    steps.insert(steps.end(), part.begin(), part.end());
+
+  TelnetCall call(/*commType=*/0);
+  const std::vector<ScreenCells> seen =
+      playSteps(call.caller, steps, [&](const VisitStep& s) { call.send(s); });
+  const std::optional<int> exit = call.end();
+  ASSERT_EQ(seen.size(), steps.size()) << TempDir::read(call.board.errFile) << call.caller.dump();
+  ASSERT_EQ(exit, 0) << TempDir::read(call.board.errFile);
+  EXPECT_EQ(TempDir::read(call.board.errFile), "");
+  EXPECT_EQ(TempDir::read(call.board.dir.path() / "vexlot.out"), "")
+      << "nothing on standard output: the caller is on the socket";
+  EXPECT_GE(call.client.doubledIacs(), 3) << "telnet on the line: the intro's 255s doubled";
+  EXPECT_TRUE(call.client.endedByDoor());
+
+  expectDoor32SysWrittenBack(call.board.dropFile, call.startMinute, /*commType=*/0);
+  const PlayerTable saved = parsePlayerFile(TempDir::read(call.board.folders.game / "player.dat"));
+  ASSERT_EQ(saved.players.size(), 1u);
+  EXPECT_EQ(saved.players[0].bankroll,
+            amountOf(bankrollShown(seen[steps.size() - stepsOfLeaving().size() - 1])));
 }
 
 // A handle that is no connected stream socket stops the door at start-up,

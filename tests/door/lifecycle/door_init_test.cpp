@@ -166,18 +166,21 @@ std::vector<std::string> door32For(const std::string& commType, const std::strin
 }
 
 // DOOR32.SYS says which line: the socket or serial line the board left open
-// in the door, a local call, or under /FD standard I/O whatever it says.
+// in the door, or under /FD standard I/O whatever it says.  A local call is
+// played on standard I/O as a caller, unless the caller's socket is open on
+// its handle (WWIV's socket chain writes comm type 0 beside it).
 TEST(DoorInit, Door32SysChoosesTheLine) {
   const struct {
     const char* name;
     const char* commType;
     const char* handle;
     const char* tail;
-    std::optional<LineMode> mode;  // none: a local call, no line
+    LineMode mode;
     int32_t handle_;
     bool telnet;
     CallerEncoding encoding;
     bool encodingFromCommandLine;
+    int16_t comPort = 1;  // a remote call: the caller's bell rings, not the sysop's
   } cases[] = {
       {"the board's telnet socket", "2", "7", "node1.cfg", LineMode::kSocket, 7, true,
        CallerEncoding::kCp437, false},
@@ -189,32 +192,79 @@ TEST(DoorInit, Door32SysChoosesTheLine) {
        CallerEncoding::kCp437, false},
       {"standard I/O whatever lines 1 and 2 say", "2", "-1", "node1.cfg /FD /CP437",
        LineMode::kFossil, -1, false, CallerEncoding::kCp437, true},
-      {"a local call", "0", "-1", "node1.cfg", std::nullopt, -1, false, CallerEncoding::kCp437,
-       false},
+      {"a local call is a caller on standard I/O", "0", "-1", "node1.cfg", LineMode::kFossil, -1,
+       false, CallerEncoding::kCp437, false, 0},
+      {"so is one whose handle is no socket", "0", "5", "node1.cfg", LineMode::kFossil, -1, false,
+       CallerEncoding::kCp437, false, 0},
+      {"comm type 0 on the caller's open socket is the board's socket", "0", "9", "node1.cfg",
+       LineMode::kSocket, 9, true, CallerEncoding::kCp437, false},
+      {"... raw when told", "0", "9", "node1.cfg /raw", LineMode::kSocket, 9, false,
+       CallerEncoding::kCp437, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     StartupFixture f;
+    f.env.isBoardSocket = [](int32_t handle) { return handle == 9; };
     f.writeConfig("door32.sys", door32For(c.commType, c.handle));
     f.writeConfig("node1.cfg", configFor("DOOR32.SYS"));
     ASSERT_EQ(f.start(c.tail), std::nullopt) << f.door.stopReason;
     EXPECT_EQ(f.door.session.dropKind, DropKind::kDoor32Sys);
-    if (!c.mode) {
-      EXPECT_TRUE(f.made.empty());
-      EXPECT_EQ(f.door.session.localMode.value, 1);
-      continue;
-    }
+    EXPECT_EQ(f.door.session.localMode.value, 0) << "never the sysop's own session";
     ASSERT_EQ(f.made.size(), 1u);
-    EXPECT_EQ(f.made[0].mode, *c.mode);
-    EXPECT_EQ(f.door.session.comPort, 1)
-        << "a remote call: the caller's bell rings, not the sysop's";
-    if (*c.mode != LineMode::kFossil) {
+    EXPECT_EQ(f.made[0].mode, c.mode);
+    EXPECT_EQ(f.door.session.comPort, c.comPort);
+    if (c.mode != LineMode::kFossil) {
       EXPECT_EQ(f.made[0].handle, c.handle_);
     }
     EXPECT_EQ(f.made[0].link->opens(), 1);
     EXPECT_EQ(f.door.callerLine().telnet(), c.telnet);
     EXPECT_EQ(f.door.callerLine().encoding(), c.encoding);
     EXPECT_EQ(f.door.encodingFromCommandLine, c.encodingFromCommandLine);
+  }
+}
+
+// A drop file's local call on standard I/O that can carry no caller
+// (/dev/null, a file) stops at once, naming the line that said local.
+TEST(DoorInit, ALocalCallWithNoCallerOnStandardIoStopsAtOnce) {
+  const struct {
+    const char* name;
+    const char* dropFile;
+    std::vector<std::string> lines;
+    const char* where;
+    const char* tail;
+    bool stops;
+  } cases[] = {
+      {"DOOR32.SYS comm type 0", "DOOR32.SYS", door32For("0", "-1"),
+       "line 1 of DOOR32.SYS is \"0\", a local call", "node1.cfg", true},
+      {"DOOR.SYS COM0:", "DOOR.SYS", {}, "line 1 of DOOR.SYS is \"COM0:\", a local call",
+       "node1.cfg", true},
+      {"under /FD standard I/O is the board's word", "DOOR.SYS", {}, "", "node1.cfg /FD", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    StartupFixture f;
+    f.env.standardIoProblem = [] { return std::string("standard input is /dev/null, not a terminal"); };
+    std::vector<std::string> lines = c.lines;
+    if (lines.empty()) {
+      lines = testing::dropFixtureLines("enigma/DOOR.SYS");
+      lines.at(0) = "COM0:";
+    }
+    f.writeConfig(c.dropFile, lines);
+    f.writeConfig("node1.cfg", configFor(c.dropFile));
+    const std::optional<int> exit = f.start(c.tail);
+    if (!c.stops) {
+      EXPECT_EQ(exit, std::nullopt);
+      continue;
+    }
+    ASSERT_NE(exit, std::nullopt);
+    EXPECT_TRUE(f.made.empty()) << "no line opened";
+    EXPECT_NE(f.door.stopReason.find(c.where), std::string::npos) << f.door.stopReason;
+    EXPECT_NE(f.door.stopReason.find("standard input is /dev/null"), std::string::npos);
+    EXPECT_NE(f.door.stopReason.find("(error 68)"), std::string::npos) << f.door.stopReason;
+    EXPECT_NE(f.errorLog().find("ERROR #  68"), std::string::npos) << f.errorLog();
+    double waited = 0;
+    for (const auto& wait : f.clock.waits) waited += wait.seconds;
+    EXPECT_LE(waited, 2.0) << "at once: the error's own two seconds, no wait for a caller";
   }
 }
 
@@ -297,6 +347,7 @@ TEST(DoorInit, TheSpeedTextDecidesWhetherTheCallIsLocal) {
     const char* tail;
     int16_t localMode;
     std::string firstName;
+    LineMode mode = LineMode::kFossil;
   } cases[] = {
       // A board's local login: the person is on standard I/O all the same.
       {"COM0: through the board's driver is the caller on standard I/O",
@@ -305,10 +356,13 @@ TEST(DoorInit, TheSpeedTextDecidesWhetherTheCallIsLocal) {
        0,
        "Nora"},
       {"so is a port that is no port", {{1, "COMX:"}}, "node1.cfg /FD", 0, "Nora"},
-      {"COM0: on the serial line is local", {{1, "COM0:"}}, "node1.cfg", 1, "Nora"},
-      {"COM16 is local", {{1, "COM16"}}, "node1.cfg", 1, "Nora"},
-      {"a port and a speed make a remote call", {{1, "COM2"}}, "node1.cfg", 0, "Nora"},
-      {"a one-word name leaves the first name empty", {{10, "Cher"}}, "node1.cfg", 0, ""},
+      // Not the sysop's own session either without /FD: only LOCAL is.
+      {"COM0: without /FD is the caller on standard I/O", {{1, "COM0:"}}, "node1.cfg", 0, "Nora"},
+      {"so is COM16", {{1, "COM16"}}, "node1.cfg", 0, "Nora"},
+      {"a port and a speed make a remote call", {{1, "COM2"}}, "node1.cfg", 0, "Nora",
+       LineMode::kUart},
+      {"a one-word name leaves the first name empty", {{10, "Cher"}}, "node1.cfg", 0, "",
+       LineMode::kUart},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -320,7 +374,8 @@ TEST(DoorInit, TheSpeedTextDecidesWhetherTheCallIsLocal) {
     ASSERT_EQ(f.start(c.tail), std::nullopt);
     EXPECT_EQ(f.door.session.localMode.value, c.localMode);
     EXPECT_EQ(f.door.session.firstName, c.firstName);
-    EXPECT_EQ(f.made.size(), c.localMode == 1 ? 0u : 1u) << "no line for a local call";
+    ASSERT_EQ(f.made.size(), 1u);
+    EXPECT_EQ(f.made[0].mode, c.mode);
   }
 }
 
@@ -414,8 +469,10 @@ TEST(DoorInit, AGtuserSetUpReadsItsPortAndNodeThenItsFile) {
     EXPECT_EQ(f.door.session.comPort, c.comPort);
     EXPECT_EQ(f.door.session.nodeNumber, c.nodeNumber);
     EXPECT_EQ(f.door.session.userName, "Ada Lovelace");
-    EXPECT_EQ(f.door.session.localMode.value, 1);
-    EXPECT_TRUE(f.made.empty());
+    // Its LOCAL speed is a local login, played on standard I/O as a caller.
+    EXPECT_EQ(f.door.session.localMode.value, 0);
+    ASSERT_EQ(f.made.size(), 1u);
+    EXPECT_EQ(f.made[0].mode, LineMode::kFossil);
   }
 }
 
