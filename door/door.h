@@ -7,8 +7,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "door/dropfile/caller_session.h"
@@ -187,6 +189,12 @@ class Door {
   // gone or SIGHUP or SIGTERM has come.  Once noticed, the visit is cut.
   bool lineDropped();
   void accountTime();
+  // What the program keeps of the visit when the door ends it on its own
+  // (the sysop's F8, the keyboard left idle, the caller's time used up), run
+  // once before the door says why and exits, as a lost carrier's exit keeps
+  // it.  Unset: nothing to keep (start-up, a program without a game).
+  void keepVisitBeforeOwnStop(std::function<void()> keep) { ownStopKeeper_ = std::move(keep); }
+  void keepVisitOnOwnStop();
 
   // Text files and screens.  SHOWFILE trims the blanks off the caller's
   // name; FEXIST is -1 for a regular file that opens for reading, else 0.
@@ -308,6 +316,7 @@ class Door {
   InputWaiter* waiter_;
   bool carrierEventOn_ = true;
   bool carrierLostHandled_ = false;
+  std::function<void()> ownStopKeeper_;
   // The input loop's own: the line it is editing, and what lasts from one
   // GETINPUT to the next.
   EditedLine line_;

@@ -9,6 +9,16 @@
 
 namespace vexlot {
 
+void keepVisitForDoorStop(Game& game) {
+  try {
+    SORTPLAYERS(game);
+    SAVEPLAYERS(game);
+    BULLETINS(game);
+  } catch (const quorel::RunError& error) {
+    GAMEERROR(game, error);
+  }
+}
+
 void LEAVEGAME(Game& game) {
   quorel::Door& door = game.door;
   try {

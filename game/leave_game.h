@@ -11,4 +11,10 @@ class Game;
 // returns: DOOREXIT ends the program.
 [[noreturn]] void LEAVEGAME(Game& game);
 
+// What a stop of the door's own (the sysop's F8, the keyboard left idle, the
+// caller's time used up) keeps of the visit, as a lost carrier's exit does:
+// the player file sorted and saved, the bulletins rewritten.  The door then
+// says why and exits as it always has.  A failed save stops the game here.
+void keepVisitForDoorStop(Game& game);
+
 }  // namespace vexlot

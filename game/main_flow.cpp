@@ -53,6 +53,8 @@ void playVisit(Game& game) {
   try {
     DAYNUMBER(game);
     LOADPLAYERS(game, WEEKCHECK(game));
+    // From here the door's own stops keep the visit, as a lost carrier does.
+    door.keepVisitBeforeOwnStop([&game] { keepVisitForDoorStop(game); });
     JACKSCREEN(game);
     if (const auto leave = STANDINGS(game)) runSteps(game, *leave);
     runSteps(game, FINDPLAYER(game));

@@ -79,6 +79,7 @@ bool Door::SYSOPKEY(int16_t code) {
       sysopShell();
       return true;
     case kF8:
+      keepVisitOnOwnStop();
       DOOREXIT(kExitSayingGoodbye);
     case kF9:
       switchLocalDisplay();

@@ -24,6 +24,14 @@ bool Door::carrierLostAfterLook() {
   return link().pollFd() < 0 && link().COMNOCARR();
 }
 
+void Door::keepVisitOnOwnStop() {
+  // Once: what it runs (a save, the bulletins) may fail and end the door
+  // through a stop of its own.
+  std::function<void()> keep = std::move(ownStopKeeper_);
+  ownStopKeeper_ = nullptr;
+  if (keep) keep();
+}
+
 void Door::CARRLOST() {
   // Once a visit: the exit it starts writes to the screens, and every write
   // looks at the line again, which in local play stays cut.

@@ -89,6 +89,7 @@ void Door::CHKTIME(int32_t& stamp) {
   inactivityLimit = limitInForce(inactivityLimit);
 
   if (idle > inactivityLimit) {
+    keepVisitOnOwnStop();
     NEWLINE(2);
     std::string text = "Keyboard timeout after ";
     text += std::to_string(inactivityLimit / 60) + "." +
@@ -98,6 +99,7 @@ void Door::CHKTIME(int32_t& stamp) {
     DOOREXIT(kExitSayingGoodbye);
   }
   if (session.minutesRemaining < 2) {
+    keepVisitOnOwnStop();
     NEWLINE(1);
     DISPTEXT("Sorry, but your time has expired!", {.fg = 12, .beep = 1, .newline = 1, .centre = 1});
     DOOREXIT(kExitSayingGoodbye);

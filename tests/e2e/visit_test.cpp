@@ -54,16 +54,10 @@ int machineScreensShown(const VisitFixture& v) {
   return count;
 }
 
-// Bulletins from an earlier visit, which a visit that does not write them
-// leaves as they were.
+// Bulletins from an earlier visit, which every way out of a visit writes over.
 void writeOldBulletins(const VisitFixture& v) {
   VisitFixture::write(v.ansiBulletinPath, "yesterday's ANSI bulletin\r\n");
   VisitFixture::write(v.plainBulletinPath, "yesterday's plain bulletin\r\n");
-}
-
-void expectOldBulletins(const VisitFixture& v) {
-  EXPECT_EQ(VisitFixture::read(v.ansiBulletinPath), "yesterday's ANSI bulletin\r\n");
-  EXPECT_EQ(VisitFixture::read(v.plainBulletinPath), "yesterday's plain bulletin\r\n");
 }
 
 // The week so far, before Tuesday's caller: two players on Monday, last
@@ -395,23 +389,24 @@ INSTANTIATE_TEST_SUITE_P(
                               kWeekSoFar[6]}}),
     caseName<HangUp>);
 
-// The door's own stops end the visit through the door's exit alone: the
-// goodbye and DOOR.SYS, but nothing of the visit saved.
+// The door's own stops keep the visit as a lost carrier does (saved with
+// the bankroll last shown, the bulletins rewritten), then end it through the
+// door's exit: its message, the goodbye and DOOR.SYS.
 struct DoorStop {
   const char* name;
   std::string minutesLeft;  // DOOR.SYS line 19
   void (*script)(VisitFixture&);
   std::string message;
+  bool played;  // the caller reached the machine
   friend void PrintTo(const DoorStop& d, std::ostream* os) { *os << d.name; }
 };
 
 class DoorsOwnStop : public ::testing::TestWithParam<DoorStop> {};
 
-TEST_P(DoorsOwnStop, SavesNothingOfTheVisit) {
+TEST_P(DoorsOwnStop, SavesTheVisitAndRewritesTheBulletins) {
   const DoorStop& stop = GetParam();
   Visit v;
   VisitFixture::write("player.dat", VisitFixture::crlfLines(kWeekSoFar));
-  const std::string before = VisitFixture::read("player.dat");
   writeOldBulletins(v);
   v.doorSys[18] = stop.minutesLeft;
   v.answer("<Any Key>", " ").answer("<Any Key>", " ");
@@ -426,8 +421,23 @@ TEST_P(DoorsOwnStop, SavesNothingOfTheVisit) {
   EXPECT_NE(shown.find("Please wait while Tin Can BBS reloads.", thanks), std::string::npos);
   EXPECT_EQ(shown.find("Returning To"), std::string::npos);
 
-  EXPECT_EQ(VisitFixture::read("player.dat"), before);
-  expectOldBulletins(v);
+  const std::vector<PlayerRecord> week = parsePlayerFile(VisitFixture::read("player.dat")).players;
+  const auto visit = std::find_if(week.begin(), week.end(),
+                                  [](const PlayerRecord& r) { return r.name == "Jane q Caller"; });
+  if (!stop.played) {
+    EXPECT_EQ(visit, week.end()) << "no game was started";
+  } else {
+    // Every spin lost its bet of 100 (the machine's draws are a losing window).
+    ASSERT_GT(v.spins(), 0);
+    ASSERT_NE(visit, week.end()) << VisitFixture::read("player.dat");
+    EXPECT_EQ(visit->bankroll, 500000 - 100.0 * v.spins()) << "the bankroll last shown";
+    EXPECT_EQ(visit->bankroll, v.game.liveBankroll);
+  }
+  EXPECT_TRUE(std::is_sorted(week.begin(), week.end(), [](const auto& a, const auto& b) {
+    return a.bankroll > b.bankroll;
+  })) << VisitFixture::read("player.dat");
+  EXPECT_EQ(VisitFixture::read(v.ansiBulletinPath), ansiBulletin(week));
+  EXPECT_EQ(VisitFixture::read(v.plainBulletinPath), plainBulletin(week));
   EXPECT_EQ(VisitFixture::linesOf(v.doorSysPath),
             v.doorSysHandedBack(std::stoi(stop.minutesLeft) - v.minutesInDoor()));
 }
@@ -438,14 +448,21 @@ INSTANTIATE_TEST_SUITE_P(
         // Four minutes: the door lets the caller go once fewer than two are left.
         DoorStop{"TimeUsedUp", "4",
                  [](VisitFixture& v) { v.answer("Play or Quit", "P").answerEach(25, "100\r", 10); },
-                 "Sorry, but your time has expired!"},
+                 "Sorry, but your time has expired!", true},
         DoorStop{"IdleAtTheMachinePrompt", "60",
                  [](VisitFixture& v) { v.answer("Play or Quit", "P").answerEach(2, "100\r"); },
-                 "Keyboard timeout after 4.50 minutes . . ."},
+                 "Keyboard timeout after 4.50 minutes . . .", true},
         // The standings give up after as long as the door does, and the
         // door's check comes first: an idle caller is logged off, not played.
+        DoorStop{"SysopsF8AtTheMachinePrompt", "60",
+                 [](VisitFixture& v) {
+                   v.answer("Play or Quit", "P")
+                       .answerEach(3, "100\r")
+                       .sysopPresses("", std::string(1, '\0') + 'B');
+                 },
+                 "Thank you for using Vexlot", true},
         DoorStop{"IdleAtTheStandings", "60", [](VisitFixture&) {},
-                 "Keyboard timeout after 4.50 minutes . . ."}),
+                 "Keyboard timeout after 4.50 minutes . . .", false}),
     caseName<DoorStop>);
 
 // No turns a day: the machine is shown, and the day is over before a spin.

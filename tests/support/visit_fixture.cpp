@@ -201,6 +201,11 @@ VisitFixture& VisitFixture::hangUp(std::string after, double seconds) {
   return *this;
 }
 
+VisitFixture& VisitFixture::sysopPresses(std::string after, std::string key, double seconds) {
+  steps_.push_back({std::move(after), std::move(key), seconds, false, true});
+  return *this;
+}
+
 void VisitFixture::onSend(std::string_view bytes) {
   callerScreen_.feed(quorel::testing::cp437ForVterm(bytes));
   const std::string text = withoutEscapes(bytes);
@@ -223,6 +228,8 @@ void VisitFixture::Waiter::waitForInput(quorel::LocalTime deadline,
     const auto pause = std::chrono::duration<double>(step.seconds);
     if (step.hangUp) {
       v.script.callerHangsUp(pause);
+    } else if (step.bySysop) {
+      v.script.sysopPresses(pause, step.keys);
     } else {
       v.script.callerSends(pause, step.keys);
     }

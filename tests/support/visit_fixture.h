@@ -88,6 +88,9 @@ class VisitFixture {
   VisitFixture& answerEach(int count, std::string keys, double seconds = 2);
   // The caller hangs up once `after` has shown.
   VisitFixture& hangUp(std::string after, double seconds = 2);
+  // The sysop presses `key` (a DOS key string: "\0B" is F8) once `after`
+  // has shown.
+  VisitFixture& sysopPresses(std::string after, std::string key, double seconds = 2);
 
   // The machine's draws: each spin shows the next window, nine symbols by
   // rows (F face, S sun, P spade, 7 sevens, $ dollars, B bar, J wild; blanks
@@ -139,6 +142,7 @@ class VisitFixture {
     std::string keys;
     double seconds;
     bool hangUp;
+    bool bySysop = false;
   };
 
   void onSend(std::string_view bytes);
