@@ -9,29 +9,19 @@
 
 namespace vexlot {
 
-void keepVisitForDoorStop(Game& game) {
+namespace {
+
+// The visit saved and the bulletins rewritten, with the final scoreboard
+// between them when the caller is there to see it.
+void keepVisit(Game& game, bool finalScoreboard) {
   try {
     SORTPLAYERS(game);
+    // The visit is on disk before anything else can go wrong.
     SAVEPLAYERS(game);
-    BULLETINS(game);
-  } catch (const quorel::RunError& error) {
-    GAMEERROR(game, error);
-  }
-}
-
-void LEAVEGAME(Game& game) {
-  quorel::Door& door = game.door;
-  try {
-    for (;;) {
-      SORTPLAYERS(game);
-      // The visit is on disk before anything else can go wrong.
-      SAVEPLAYERS(game);
-      if (door.session.carrierLost.value == 1) break;
+    // A carrier lost at the final scoreboard changes nothing that was saved.
+    if (finalScoreboard && game.door.session.carrierLost.value != 1) {
       game.fromMenu = 0;
-      // The carrier went while the final scoreboard waited: the exit starts
-      // over and saves once more.
-      if (SCOREBOARD(game) == Step::kLeaveGame) continue;
-      break;
+      SCOREBOARD(game);
     }
     // Whether or not the caller is still there: the board shows the files
     // to the next callers, and writing them shows this one nothing.
@@ -41,6 +31,17 @@ void LEAVEGAME(Game& game) {
     // the board gets no drop file back from a visit that was not saved.
     GAMEERROR(game, error);
   }
+}
+
+}  // namespace
+
+void keepVisitForDoorStop(Game& game) {
+  keepVisit(game, false);
+}
+
+void LEAVEGAME(Game& game) {
+  quorel::Door& door = game.door;
+  keepVisit(game, true);
   door.CLRSCR(0);
   door.DISPTEXT("~Returning To~ " + door.session.bbsName, {.fg = 15, .row = 7, .col = 2});
   door.DOOREXIT(quorel::kExitQuietly);

@@ -14,10 +14,14 @@ namespace {
 constexpr int16_t kFirstListRow = 10;  // the row before the first place
 constexpr int16_t kLastListRow = 21;
 
-void morePrompt(quorel::Door& door, int16_t fg) {
+// False when the carrier went at the prompt: the caller has gone, and the
+// pages after it would be drawn for nobody (a long week has thousands).
+bool morePrompt(quorel::Door& door, int16_t fg) {
   door.FLUSHIN(quorel::kFlushBoth);
   askOneKey(door, {.text = "<More>", .fg = fg, .row = 23, .col = 37});
+  if (door.session.carrierLost.value == 1) return false;
   door.CLRSCR(0);
+  return true;
 }
 
 }  // namespace
@@ -50,16 +54,13 @@ std::optional<Step> SCOREBOARD(Game& game) {
   for (int i = 0; i < game.playerCount(); ++i) {
     if (row == kLastListRow) {
       row = 1;
-      morePrompt(door, 7);
+      if (!morePrompt(door, 7)) return Step::kLeaveGame;
     }
     ++row;
     door.DISPTEXT(scoreboardLine(i + 1, game.players[static_cast<size_t>(i)]),
                   {.fg = 11, .row = row, .centre = 1});
   }
-  morePrompt(door, 9);
-
-  // A carrier lost at any of the prompts is noticed only now.
-  if (door.session.carrierLost.value == 1) return Step::kLeaveGame;
+  if (!morePrompt(door, 9)) return Step::kLeaveGame;
   if (game.fromMenu == 1) {
     game.fromMenu = 0;
     door.SHOWFILE("slot.ans", 0, 1);

@@ -2,6 +2,7 @@
 // virtual clock: what the caller sees on the way, and the files the visit
 // leaves behind for the next caller and for the board.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cctype>
@@ -377,8 +378,7 @@ INSTANTIATE_TEST_SUITE_P(
                              },
                              {kWeekSoFar[5], R"("Jane q Caller","12-22-2026","499,700",499700,1)",
                               kWeekSoFar[6]}},
-                      // The exit had saved and was showing the final scoreboard: it saves
-                      // once more.
+                      // The exit had saved and was showing the final scoreboard.
                       HangUp{"AtTheFinalScoreboard",
                              "25",
                              "0",
@@ -388,6 +388,25 @@ INSTANTIATE_TEST_SUITE_P(
                              {kWeekSoFar[5], R"("Jane q Caller","12-22-2026","500,000",500000,1)",
                               kWeekSoFar[6]}}),
     caseName<HangUp>);
+
+ino_t inodeOf(const char* path) {
+  struct stat st {};
+  return ::stat(path, &st) == 0 ? st.st_ino : 0;
+}
+
+// A carrier lost at the final scoreboard leaves the save the exit had made
+// before it: the file is not replaced a second time.
+TEST(Visit, AHangUpAtTheFinalScoreboardSavesOnce) {
+  Visit v;
+  VisitFixture::write("player.dat", VisitFixture::crlfLines(kWeekSoFar));
+  ino_t savedBefore = 0;
+  v.atHangUp = [&] { savedBefore = inodeOf("player.dat"); };
+  v.answer("<Any Key>", " ").answer("<Any Key>", " ");
+  v.answer("Play or Quit", "P").answer("", "Q\r").hangUp("<More>");
+  ASSERT_EQ(v.run(), 0);
+  ASSERT_NE(savedBefore, 0u) << "the exit saved before its scoreboard";
+  EXPECT_EQ(inodeOf("player.dat"), savedBefore) << "saved again";
+}
 
 // The door's own stops keep the visit as a lost carrier does (saved with
 // the bankroll last shown, the bulletins rewritten), then end it through the

@@ -216,11 +216,28 @@ TEST(Scoreboard, WhereItGoesNext) {
     if (!c.hangUp) {
       EXPECT_EQ(f.game.fromMenu, 0);
     } else {
-      // The carrier went at the first <More>: the rest is still shown on the
-      // local screen, and only then is the loss acted on.
       ASSERT_EQ(f.prompts.screens().size(), 1u) << "the caller's line is closed after that";
       EXPECT_EQ(f.door.session.carrierLost.value, 1);
     }
+  }
+}
+
+// The carrier going at a <More> ends the scoreboard there: the pages after
+// it are not drawn for nobody, and the local screen keeps the page the
+// caller left.
+TEST(Scoreboard, ALostCarrierDrawsNoMorePages) {
+  for (const int16_t fromMenu : {0, 1}) {
+    SCOPED_TRACE(fromMenu == 1 ? "from the menu" : "in the exit sequence");
+    ScoreboardFixture f;
+    f.numberedPlayers(1000);
+    f.game.fromMenu = fromMenu;
+    f.keys(1);
+    f.script.callerHangsUp(seconds(2));
+    EXPECT_EQ(SCOREBOARD(f.game), Step::kLeaveGame);
+    std::vector<std::pair<int, int>> secondPage;
+    for (int place = 12; place <= 31; ++place) secondPage.emplace_back(place, place - 10);
+    EXPECT_EQ(placesOn(f.screen), secondPage) << "the page where the caller hung up";
+    EXPECT_EQ(textAt(f.screen, 23, 37, 6), "<More>");
   }
 }
 

@@ -228,6 +228,7 @@ void VisitFixture::Waiter::waitForInput(quorel::LocalTime deadline,
     const auto pause = std::chrono::duration<double>(step.seconds);
     if (step.hangUp) {
       v.script.callerHangsUp(pause);
+      if (v.atHangUp) v.atHangUp();
     } else if (step.bySysop) {
       v.script.sysopPresses(pause, step.keys);
     } else {

@@ -120,6 +120,8 @@ class VisitFixture {
   std::optional<quorel::LineMode> lineMode;
   // The bytes sent to the caller after the carrier was lost.
   std::string sentAfterHangUp() const;
+  // Runs when the caller's hang-up reaches the door, before the door sees it.
+  std::function<void()> atHangUp;
 
   // A file's lines, each ended by CR LF; a missing file gives none.
   static std::vector<std::string> linesOf(const std::filesystem::path& path);
