@@ -169,27 +169,45 @@ std::string localCallWhere(const CallerSession& session) {
   return session.dropFilePath + " says the call is local";
 }
 
+bool onBoardSocket(const CallerSession& session, const StartupEnvironment& env) {
+  return session.dropKind == DropKind::kDoor32Sys && session.commHandle >= 0 && env.isBoardSocket &&
+         env.isBoardSocket(session.commHandle);
+}
+
+// Standard I/O must be able to carry the caller the door is to play there;
+// /dev/null would end the visit unseen, and a board's local login held the
+// node until the time-out.
+void checkStandardIo(const CallerSession& session, const StartupEnvironment& env, bool underFd) {
+  const std::string problem = env.standardIoProblem ? env.standardIoProblem() : std::string();
+  if (problem.empty()) return;
+  if (underFd) {
+    std::string detail = "/FD puts the caller on standard I/O, but " + problem;
+    if (onBoardSocket(session, env))
+      detail += "; line 2 of " + session.dropFilePath +
+                " names the caller's socket: start the door without /FD";
+    throw RunError(kDeviceUnavailable, kCallerLineTag, detail);
+  }
+  const DropKindRow* row = dropKindRow(session.dropKind);
+  throw RunError(kDeviceUnavailable, row != nullptr ? row->readTag : kCallerLineTag,
+                 localCallWhere(session) + " to be played on standard I/O, but " + problem +
+                     " (a board passes the caller there; the sysop plays with LOCAL)");
+}
+
 // A drop file's local call (COM0:, comm type 0, speed LOCAL) is no proof
 // that the sysop holds standard I/O: on a board it is the caller's line.
 // Unless the sysop started the door as LOCAL, it is played there as a
 // caller, as under /FD, and the sysop's keys come only from `vexlot watch`.
 // WWIV's socket chain writes comm type 0 beside the caller's open socket:
 // that is the board's socket, as comm type 2 is.
-void placeLocalCall(Door& door, const StartupEnvironment& env) {
+void placeCall(Door& door, const StartupEnvironment& env) {
   CallerSession& session = door.session;
-  if (session.fossilMode.value == 1 || session.connectSpeed != "LOCAL") return;
-  if (session.dropKind == DropKind::kDoor32Sys && session.commHandle >= 0 && env.isBoardSocket &&
-      env.isBoardSocket(session.commHandle)) {
+  const bool underFd = session.fossilMode.value == 1;
+  if (!underFd && session.connectSpeed != "LOCAL") return;
+  if (!underFd && onBoardSocket(session, env)) {
     setDoor32CommType(session, 2);
     return;
   }
-  const std::string problem = env.standardIoProblem ? env.standardIoProblem() : std::string();
-  if (!problem.empty()) {
-    const DropKindRow* row = dropKindRow(session.dropKind);
-    throw RunError(kDeviceUnavailable, row != nullptr ? row->readTag : kCallerLineTag,
-                   localCallWhere(session) + " to be played on standard I/O, but " + problem +
-                       " (a board passes the caller there; the sysop plays with LOCAL)");
-  }
+  checkStandardIo(session, env, underFd);
   session.fossilMode.value = 1;
 }
 
@@ -285,7 +303,7 @@ ConfigurationFile Door::DOORINIT(StartupEnvironment& env) {
     // and a board's local login (COM0:, speed LOCAL) is no exception.  Only
     // LOCAL on the command line is the sysop's own session.
     checkLineOfDropFile(session, session.fossilMode.value == 1);
-    if (!tail.local) placeLocalCall(*this, env);
+    if (!tail.local) placeCall(*this, env);
     const bool fossil = session.fossilMode.value == 1;
     session.localMode.value = session.connectSpeed == "LOCAL" && !fossil ? 1 : 0;
 

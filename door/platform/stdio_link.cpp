@@ -42,7 +42,9 @@ std::string callerStreamProblem(int fd, std::string_view name) {
   struct stat st {};
   if (::fstat(fd, &st) != 0) return std::string(name) + " is not open";
   if (::isatty(fd) == 1 || S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode)) return {};
-  std::string what = S_ISCHR(st.st_mode) ? "a device" : S_ISREG(st.st_mode) ? "a file" : "no stream";
+  std::string what = S_ISCHR(st.st_mode)   ? "a device"
+                     : S_ISREG(st.st_mode) ? "a file"
+                                           : "no stream";
   char path[64];
   std::snprintf(path, sizeof path, "/proc/self/fd/%d", fd);
   char target[256];

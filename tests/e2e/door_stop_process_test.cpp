@@ -95,8 +95,7 @@ double playTwoSpins(Seat& seat) {
     EXPECT_TRUE(seat.waitFor("Bankroll")) << seat.dump();
     seat.type("100\r");
     const auto deadline = Steady::now() + kPatience;
-    while (fieldAt(seat.screen(), 15, 42) != std::to_string(turnsLeft) &&
-           Steady::now() < deadline)
+    while (fieldAt(seat.screen(), 15, 42) != std::to_string(turnsLeft) && Steady::now() < deadline)
       seat.pump();
   }
   EXPECT_EQ(fieldAt(seat.screen(), 15, 42), "23") << seat.dump();
@@ -105,7 +104,7 @@ double playTwoSpins(Seat& seat) {
 
 struct Stop {
   const char* name;
-  bool local;          // the sysop plays LOCAL at the terminal; else /FD and a watcher
+  bool local;               // the sysop plays LOCAL at the terminal; else /FD and a watcher
   const char* minutesLeft;  // DOOR.SYS line 19
   std::vector<std::string> sysopKeys;
   const char* message;  // what the door says to the caller before it goes
@@ -119,7 +118,11 @@ TEST(DoorStopProcess, EveryStopOfTheDoorsOwnKeepsTheVisit) {
       // in the stream.
       {"F8 on the terminal of local play", true, "45", {kF8}, nullptr, "Sysop"},
       {"F8 from vexlot watch", false, "45", {kF8}, "Thank you for using Vexlot", "Jane Caller"},
-      {"the time used up", false, "3", {kDown, kDown}, "Sorry, but your time has expired!",
+      {"the time used up",
+       false,
+       "3",
+       {kDown, kDown},
+       "Sorry, but your time has expired!",
        "Jane Caller"},
   };
   for (const Stop& stop : stops) {
@@ -146,8 +149,8 @@ TEST(DoorStopProcess, EveryStopOfTheDoorsOwnKeepsTheVisit) {
     if (stop.local) {
       for (const std::string& key : stop.sysopKeys) seat.type(key);
     } else {
-      watcher.start(vexlotProgram(), {"watch", "1"}, folders.game, watcherPty.terminalFd(), -1,
-                    -1, dir.path() / "watch.err");
+      watcher.start(vexlotProgram(), {"watch", "1"}, folders.game, watcherPty.terminalFd(), -1, -1,
+                    dir.path() / "watch.err");
       std::string watched;
       const auto deadline = Steady::now() + kPatience;
       while (watched.find("Bankroll") == std::string::npos && Steady::now() < deadline)

@@ -223,27 +223,40 @@ TEST(DoorInit, Door32SysChoosesTheLine) {
   }
 }
 
-// A drop file's local call on standard I/O that can carry no caller
-// (/dev/null, a file) stops at once, naming the line that said local.
-TEST(DoorInit, ALocalCallWithNoCallerOnStandardIoStopsAtOnce) {
+// A call to be played on standard I/O that can carry no caller (/dev/null,
+// a file) stops at once: a drop file's local call names the line that said
+// local.
+TEST(DoorInit, NoCallerOnStandardIoStopsAtOnce) {
   const struct {
     const char* name;
     const char* dropFile;
     std::vector<std::string> lines;
     const char* where;
     const char* tail;
-    bool stops;
   } cases[] = {
       {"DOOR32.SYS comm type 0", "DOOR32.SYS", door32For("0", "-1"),
-       "line 1 of DOOR32.SYS is \"0\", a local call", "node1.cfg", true},
-      {"DOOR.SYS COM0:", "DOOR.SYS", {}, "line 1 of DOOR.SYS is \"COM0:\", a local call",
-       "node1.cfg", true},
-      {"under /FD standard I/O is the board's word", "DOOR.SYS", {}, "", "node1.cfg /FD", false},
+       "line 1 of DOOR32.SYS is \"0\", a local call", "node1.cfg"},
+      {"DOOR.SYS COM0:",
+       "DOOR.SYS",
+       {},
+       "line 1 of DOOR.SYS is \"COM0:\", a local call",
+       "node1.cfg"},
+      {"under /FD as well",
+       "DOOR.SYS",
+       {},
+       "/FD puts the caller on standard I/O, but ",
+       "node1.cfg /FD"},
+      {"/FD on WWIV's socket chain", "DOOR32.SYS", door32For("0", "9"),
+       "line 2 of DOOR32.SYS names the caller's socket: start the door without /FD",
+       "node1.cfg /FD"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     StartupFixture f;
-    f.env.standardIoProblem = [] { return std::string("standard input is /dev/null, not a terminal"); };
+    f.env.standardIoProblem = [] {
+      return std::string("standard input is /dev/null, not a terminal");
+    };
+    f.env.isBoardSocket = [](int32_t handle) { return handle == 9; };
     std::vector<std::string> lines = c.lines;
     if (lines.empty()) {
       lines = testing::dropFixtureLines("enigma/DOOR.SYS");
@@ -251,12 +264,7 @@ TEST(DoorInit, ALocalCallWithNoCallerOnStandardIoStopsAtOnce) {
     }
     f.writeConfig(c.dropFile, lines);
     f.writeConfig("node1.cfg", configFor(c.dropFile));
-    const std::optional<int> exit = f.start(c.tail);
-    if (!c.stops) {
-      EXPECT_EQ(exit, std::nullopt);
-      continue;
-    }
-    ASSERT_NE(exit, std::nullopt);
+    ASSERT_NE(f.start(c.tail), std::nullopt);
     EXPECT_TRUE(f.made.empty()) << "no line opened";
     EXPECT_NE(f.door.stopReason.find(c.where), std::string::npos) << f.door.stopReason;
     EXPECT_NE(f.door.stopReason.find("standard input is /dev/null"), std::string::npos);
@@ -359,9 +367,17 @@ TEST(DoorInit, TheSpeedTextDecidesWhetherTheCallIsLocal) {
       // Not the sysop's own session either without /FD: only LOCAL is.
       {"COM0: without /FD is the caller on standard I/O", {{1, "COM0:"}}, "node1.cfg", 0, "Nora"},
       {"so is COM16", {{1, "COM16"}}, "node1.cfg", 0, "Nora"},
-      {"a port and a speed make a remote call", {{1, "COM2"}}, "node1.cfg", 0, "Nora",
+      {"a port and a speed make a remote call",
+       {{1, "COM2"}},
+       "node1.cfg",
+       0,
+       "Nora",
        LineMode::kUart},
-      {"a one-word name leaves the first name empty", {{10, "Cher"}}, "node1.cfg", 0, "",
+      {"a one-word name leaves the first name empty",
+       {{10, "Cher"}},
+       "node1.cfg",
+       0,
+       "",
        LineMode::kUart},
   };
   for (const auto& c : cases) {
