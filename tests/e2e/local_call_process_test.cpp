@@ -10,8 +10,10 @@
 
 #include <chrono>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "door/platform/descriptor.h"
 #include "support/door_process.h"
@@ -81,30 +83,56 @@ TEST(LocalCallWithoutFd, TheCallerOnStandardIoGetsNoSysopKeysAndNoShell) {
 
 TEST(LocalCallWithoutFd, NoCallerOnStandardInputStopsAtOnceNamingTheLine) {
   ASSERT_TRUE(fs::exists(vexlotProgram())) << "build the programs first";
-  for (const LocalCall& c : kLocalCalls) {
-    SCOPED_TRACE(c.name);
+  struct Start {
+    const LocalCall& call;
+    const char* fd;  // the switch, if any
+    std::string says;
+  };
+  const Start starts[] = {
+      {kLocalCalls[0], nullptr,
+       std::string("line 1 of NODE/DOOR32.SYS is ") + kLocalCalls[0].line1},
+      {kLocalCalls[1], nullptr, std::string("line 1 of NODE/DOOR.SYS is ") + kLocalCalls[1].line1},
+      {kLocalCalls[1], "/FD", "/FD puts the caller on standard I/O, but "},
+  };
+  // All at once: each stops with the sysop's two seconds to read the error.
+  struct Run {
     TempDir dir;
-    const BoardFolders folders = makeBoardFolders(dir.path(), c.dropFile);
-    const fs::path dropFile = folders.node / c.dropFile;
-    TempDir::write(dropFile, c.text);
+    BoardFolders folders;
+    Child door;
+  };
+  std::vector<std::unique_ptr<Run>> runs;
+  const auto started = Steady::now();
+  for (const Start& start : starts) {
+    auto run = std::make_unique<Run>();
+    run->folders = makeBoardFolders(run->dir.path(), start.call.dropFile);
+    TempDir::write(run->folders.node / start.call.dropFile, start.call.text);
     const Descriptor in(::open("/dev/null", O_RDONLY));
     const Descriptor out(::open("/dev/null", O_WRONLY));
-    Child door;
-    const auto started = Steady::now();
-    door.start(vexlotProgram(), {"node1.cfg"}, folders.game, -1, in.get(), out.get(),
-               dir.path() / "vexlot.err");
-    const std::optional<int> exit = door.wait(Steady::now() + kPatience, nullptr);
+    std::vector<std::string> args = {"node1.cfg"};
+    if (start.fd != nullptr) args.push_back(start.fd);
+    run->door.start(vexlotProgram(), args, run->folders.game, -1, in.get(), out.get(),
+                    run->dir.path() / "vexlot.err");
+    runs.push_back(std::move(run));
+  }
+  for (size_t i = 0; i < std::size(starts); ++i) {
+    const Start& start = starts[i];
+    Run& run = *runs[i];
+    SCOPED_TRACE(std::string(start.call.name) + (start.fd != nullptr ? " /FD" : ""));
+    const std::optional<int> exit = run.door.wait(Steady::now() + kPatience, nullptr);
     ASSERT_TRUE(exit.has_value()) << "still holding the node";
     EXPECT_LT(Steady::now() - started, 4s) << "at once: the error's own two seconds at most";
 
-    const std::string err = TempDir::read(dir.path() / "vexlot.err");
+    const std::string err = TempDir::read(run.dir.path() / "vexlot.err");
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << "one line\n" << err;
-    EXPECT_NE(err.find("line 1 of " + dropFile.string() + " is " + c.line1), std::string::npos)
-        << err;
+    std::string says = start.says;
+    if (says.find("NODE") != std::string::npos)
+      says.replace(says.find("NODE"), 4, run.folders.node.string());
+    EXPECT_NE(err.find(says), std::string::npos) << err;
     EXPECT_NE(err.find("standard input is /dev/null"), std::string::npos) << err;
-    const std::string log = TempDir::read(folders.game / "QUOREL.ERR");
+    const std::string log = TempDir::read(run.folders.game / "QUOREL.ERR");
     EXPECT_NE(log.find("ERROR #  68"), std::string::npos) << log;
-    EXPECT_EQ(TempDir::read(dropFile), c.text) << "nothing written back";
+    EXPECT_EQ(TempDir::read(run.folders.node / start.call.dropFile), start.call.text)
+        << "nothing written back";
   }
 }
 
