@@ -225,10 +225,14 @@ TEST(WatchProcess, TheWatcherSeesTheCallersScreenAndTypesTheSysopKeys) {
   // The detach hint is in the window's title and hides none of the node's
   // status lines: the minutes left show from the first frame.
   EXPECT_NE(watcher.stream.find("\x1b]2;vexlot watch 1: Ctrl-] detaches\x07"), std::string::npos);
-  EXPECT_TRUE(watcher.waitFor([&] {
-    return rowHas(watcher.screen, 25, "HOME=Help") &&
-           std::regex_match(fieldAt(watcher.screen, 25, 72), std::regex("4[45]"));
-  })) << watcher.dump();
+  // (Within a second: a hint over row 25 would hide it for three.)
+  EXPECT_TRUE(watcher.waitFor(
+      [&] {
+        return rowHas(watcher.screen, 25, "HOME=Help") &&
+               std::regex_match(fieldAt(watcher.screen, 25, 72), std::regex("4[45]"));
+      },
+      1s))
+      << watcher.dump();
   EXPECT_FALSE(rowHas(watcher.screen, 25, "Ctrl-]")) << watcher.dump();
   EXPECT_TRUE(watcher.screen.altScreen());
 
