@@ -67,9 +67,10 @@ int listNodes(const std::string& folder) {
       info.node = node;
       list += nodeListLine(info) + "\n";
     } else if (answer.full) {
+      // Live, but with no room just now even to say who is on.
       char line[160];
-      std::snprintf(line, sizeof line, "%4d  (busy: %s)\n", node,
-                    quorel::nodeLimitText(node, *answer.full).c_str());
+      std::snprintf(line, sizeof line, "%4d  (busy: %d connections, the most it takes)\n", node,
+                    answer.full->most);
       list += line;
     } else if (const int error = answer.connectError;
                error != 0 && error != ENOENT && error != ECONNREFUSED) {
@@ -134,7 +135,7 @@ int watchNode(const std::string& folder, int node) {
       complain("node " + std::to_string(node) + " does not answer (" + path +
                " was left by a door that ended)");
     } else {
-      complain(path + ": " + std::strerror(error));
+      sayNoWatch(path, node, error);
     }
     return 1;
   }

@@ -70,6 +70,10 @@ void MonitorClient::flush() {
     } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
       return;
     } else {
+      // The door has closed its end; what it sent before (why it would not
+      // take this one) is still to be read.
+      out_.clear();
+      receive();
       closed_ = true;
     }
   }

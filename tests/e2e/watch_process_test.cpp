@@ -4,6 +4,7 @@
 // see what the caller sees, its keys must act as the console's sysop keys,
 // and the node's socket must go with the door however the door goes.
 #include <fcntl.h>
+#include <poll.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/socket.h>
@@ -24,6 +25,8 @@
 #include <vector>
 
 #include "door/platform/descriptor.h"
+#include "door/platform/node_monitor.h"
+#include "door/terminal/local_screen.h"
 #include "game/watch_command.h"
 #include "support/door_process.h"
 #include "support/pseudo_terminal.h"
@@ -170,7 +173,8 @@ struct Ran {
   std::string out, err;
 };
 Ran runToEnd(const fs::path& cwd, const std::vector<std::string>& args, const fs::path& scratch,
-             const std::function<void()>& beforeExec = nullptr) {
+             const std::function<void()>& beforeExec = nullptr,
+             const std::function<void()>& meanwhile = nullptr) {
   const int devNull = ::open("/dev/null", O_RDONLY);
   const fs::path outPath = scratch / "run.out";
   const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -180,7 +184,7 @@ Ran runToEnd(const fs::path& cwd, const std::vector<std::string>& args, const fs
     child.start(vexlotProgram(), args, cwd, -1, devNull, out, scratch / "run.err", beforeExec);
     ::close(devNull);
     ::close(out);
-    ran.code = child.wait(Steady::now() + kPatience, nullptr).value_or(-1);
+    ran.code = child.wait(Steady::now() + kPatience, meanwhile).value_or(-1);
   }
   ran.out = TempDir::read(outPath);
   ran.err = TempDir::read(scratch / "run.err");
@@ -639,6 +643,41 @@ TEST(WatchCommand, TheListSaysWhichNodesThisUserMayNotWatch) {
   const Ran one = runToEnd(folder, {"watch", "1"}, scratch, asNobody);
   EXPECT_EQ(one.code, 1);
   EXPECT_NE(one.err.find("Permission denied"), std::string::npos) << one.err;
+}
+
+// A node whose every connection is taken by peers that say nothing is still
+// listed, as busy, rather than left out as if it were gone.
+TEST(WatchCommand, ANodeWithNoRoomEvenToAnswerIsListedBusy) {
+  TempDir dir;
+  const fs::path folder = dir.path() / "game";
+  fs::create_directories(folder);
+  quorel::NodeMonitor::Options options;
+  options.folder = folder.string();
+  options.node = 3;
+  std::string why;
+  const std::unique_ptr<quorel::NodeMonitor> monitor = quorel::NodeMonitor::open(options, why);
+  ASSERT_TRUE(monitor) << why;
+  quorel::LocalScreen screen;
+  const auto pass = [&] {
+    monitor->present(screen);
+    pollfd p{.fd = monitor->pollFd(), .events = POLLIN, .revents = 0};
+    ::poll(&p, 1, 5);
+  };
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  monitor->path().copy(address.sun_path, sizeof address.sun_path - 1);
+  std::vector<quorel::Descriptor> silent;
+  for (int i = 0; i < 32; ++i) {
+    silent.emplace_back(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    ASSERT_EQ(::connect(silent.back().get(), reinterpret_cast<const sockaddr*>(&address),
+                        sizeof address),
+              0);
+    monitor->present(screen);
+  }
+  const Ran list = runToEnd(folder, {"watch"}, dir.path(), nullptr, pass);
+  EXPECT_EQ(list.code, 0) << list.err;
+  EXPECT_NE(list.out.find("\n   3  (busy: 32 connections, the most it takes)\n"), std::string::npos)
+      << list.out;
 }
 
 }  // namespace
