@@ -680,5 +680,55 @@ TEST(WatchCommand, ANodeWithNoRoomEvenToAnswerIsListedBusy) {
       << list.out;
 }
 
+// The node of the drop file, the socket's name, the list and `vexlot watch N`
+// agree: a node past 32767 is read as 32767 and listens and is listed so; a
+// negative one has no socket and says why once.
+TEST(WatchProcess, TheDropFilesNodeIsTheNodeListedAndWatched) {
+  struct Case {
+    const char* node;
+    const char* socket;  // nullptr: none
+    const char* logged;  // nullptr: nothing
+  };
+  const Case cases[] = {
+      {"99999", "vexlot-node32767.sock", nullptr},
+      {"-5", nullptr,
+       "Vexlot monitor: node -5 has no socket: vexlot watch takes nodes 0 to 32767 ON "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.node);
+    Board board;
+    std::vector<std::string> lines = splitLines(boardDoorSys());
+    lines[3] = c.node;
+    std::string doorSys;
+    for (const std::string& line : lines) doorSys += line + "\n";
+    TempDir::write(board.folders.node / "DOOR.SYS", doorSys);
+    DoorRun run(board);
+    ASSERT_TRUE(run.shows(22, "<Any Key>", kPatience + 3s)) << run.caller.dump();
+
+    std::vector<std::string> sockets;
+    for (const auto& entry : fs::directory_iterator(board.folders.game))
+      if (entry.is_socket()) sockets.push_back(entry.path().filename().string());
+    EXPECT_EQ(sockets, c.socket ? std::vector<std::string>{c.socket} : std::vector<std::string>{});
+    const std::string log = TempDir::read(board.folders.game / "QUOREL.ERR");
+    if (c.logged) {
+      ASSERT_EQ(splitLines(log).size(), 1u) << log;
+      EXPECT_TRUE(log.starts_with(c.logged)) << log;
+    } else {
+      EXPECT_EQ(log, "");
+    }
+    const Ran list = runToEnd(board.folders.game, {"watch"}, board.dir.path());
+    EXPECT_EQ(list.code, 0) << list.err;
+    if (c.socket) {
+      EXPECT_TRUE(std::regex_search(list.out, std::regex("\n32767  Jane Caller "))) << list.out;
+      Watcher watcher(board.folders.game, {"watch", "32767"}, board.dir.path() / "watch.err");
+      EXPECT_TRUE(sameUpperRows(run, watcher)) << TempDir::read(watcher.err) << watcher.dump();
+    } else {
+      EXPECT_TRUE(list.out.starts_with("No live nodes in ")) << list.out;
+    }
+    run.caller.type(" ");
+    EXPECT_TRUE(run.shows(23, "<Any Key>")) << "played on\n" << run.caller.dump();
+  }
+}
+
 }  // namespace
 }  // namespace vexlot
