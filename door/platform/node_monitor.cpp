@@ -161,8 +161,8 @@ void NodeMonitor::State::acceptAll(Steady::time_point now) {
       // Told without being kept: what is left of the message with it.
       Peer refused;
       refused.fd = std::move(fd);
-      refuse(refused, {NodeLimit::Of::kConnections, static_cast<int>(kMaxPeers)},
-             peersFullLogged, now);
+      refuse(refused, {NodeLimit::Of::kConnections, static_cast<int>(kMaxPeers)}, peersFullLogged,
+             now);
       continue;
     }
     peersFullLogged = false;
@@ -395,8 +395,8 @@ class FolderLock {
 
 std::unique_ptr<NodeMonitor> NodeMonitor::open(Options options, std::string& why) {
   if (!monitorableNode(options.node)) {
-    why = "node " + std::to_string(options.node) + " has no socket: vexlot watch takes nodes 0 to " +
-          std::to_string(kMaxMonitorNode);
+    why = "node " + std::to_string(options.node) +
+          " has no socket: vexlot watch takes nodes 0 to " + std::to_string(kMaxMonitorNode);
     return nullptr;
   }
   auto state = std::make_unique<State>();

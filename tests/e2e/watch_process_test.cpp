@@ -4,8 +4,8 @@
 // see what the caller sees, its keys must act as the console's sysop keys,
 // and the node's socket must go with the door however the door goes.
 #include <fcntl.h>
-#include <poll.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -464,7 +464,11 @@ TEST(WatchCommand, SaysWhatIsWrongWithoutALiveNode) {
       {"no such node", {"watch", "4"}, false, 1, "node 4 is not running here"},
       {"a stale node", {"watch", "1"}, true, 1, "node 1 does not answer"},
       {"not a node number", {"watch", "one"}, false, 2, "unexpected one"},
-      {"a node past the last", {"watch", "99999"}, false, 2, "no node 99999: the nodes are 0 to 32767"},
+      {"a node past the last",
+       {"watch", "99999"},
+       false,
+       2,
+       "no node 99999: the nodes are 0 to 32767"},
       {"a number far past it", {"watch", "123456"}, false, 2, "no node 123456"},
       {"a negative node", {"watch", "-5"}, false, 2, "no node -5"},
       {"two nodes", {"watch", "1", "2"}, false, 2, "unexpected 2"},
@@ -530,16 +534,17 @@ TEST(WatchProcess, ANodeWithSixteenWatchersSaysSoToTheSeventeenth) {
     });
   };
   for (int i = 0; i < 16; ++i) {
-    watchers.push_back(std::make_unique<Watcher>(
-        board.folders.game, std::vector<std::string>{"watch", "1"},
-        board.dir.path() / ("watch" + std::to_string(i) + ".err")));
+    watchers.push_back(
+        std::make_unique<Watcher>(board.folders.game, std::vector<std::string>{"watch", "1"},
+                                  board.dir.path() / ("watch" + std::to_string(i) + ".err")));
     ASSERT_TRUE(sees(*watchers.back())) << i << "\n" << watchers.back()->dump();
   }
 
   const fs::path log = board.folders.game / "QUOREL.ERR";
   for (const char* name : {"seventeenth", "eighteenth"}) {
     SCOPED_TRACE(name);
-    Watcher late(board.folders.game, {"watch", "1"}, board.dir.path() / (std::string(name) + ".err"));
+    Watcher late(board.folders.game, {"watch", "1"},
+                 board.dir.path() / (std::string(name) + ".err"));
     const std::optional<int> code = late.child.wait(Steady::now() + kPatience, [&] {
       late.pump();
       pumpAll();
@@ -550,8 +555,9 @@ TEST(WatchProcess, ANodeWithSixteenWatchersSaysSoToTheSeventeenth) {
   }
   const std::vector<std::string> lines = splitLines(TempDir::read(log));
   ASSERT_EQ(lines.size(), 1u) << TempDir::read(log);
-  EXPECT_TRUE(lines[0].starts_with("Vexlot monitor: node 1 has 16 watchers, the most it takes: "
-                                   "refused one more on vexlot-node1.sock ON "))
+  EXPECT_TRUE(
+      lines[0].starts_with("Vexlot monitor: node 1 has 16 watchers, the most it takes: "
+                           "refused one more on vexlot-node1.sock ON "))
       << lines[0];
 
   const Ran list = runToEnd(board.folders.game, {"watch"}, board.dir.path());
@@ -591,7 +597,8 @@ TEST(WatchProcess, OfTwoDoorsStartingTogetherOnOneNodeExactlyOneListens) {
     const std::string log = TempDir::read(board.folders.game / "QUOREL.ERR");
     const std::vector<std::string> lines = splitLines(log);
     ASSERT_EQ(lines.size(), 1u) << "both listened: nothing logged\n" << log;
-    EXPECT_TRUE(lines[0].starts_with("Vexlot monitor: vexlot-node1.sock is taken by a live door ON "))
+    EXPECT_TRUE(
+        lines[0].starts_with("Vexlot monitor: vexlot-node1.sock is taken by a live door ON "))
         << lines[0];
     const Ran list = runToEnd(board.folders.game, {"watch"}, board.dir.path());
     EXPECT_EQ(list.code, 0) << list.err;
@@ -669,9 +676,9 @@ TEST(WatchCommand, ANodeWithNoRoomEvenToAnswerIsListedBusy) {
   std::vector<quorel::Descriptor> silent;
   for (int i = 0; i < 32; ++i) {
     silent.emplace_back(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
-    ASSERT_EQ(::connect(silent.back().get(), reinterpret_cast<const sockaddr*>(&address),
-                        sizeof address),
-              0);
+    ASSERT_EQ(
+        ::connect(silent.back().get(), reinterpret_cast<const sockaddr*>(&address), sizeof address),
+        0);
     monitor->present(screen);
   }
   const Ran list = runToEnd(folder, {"watch"}, dir.path(), nullptr, pass);

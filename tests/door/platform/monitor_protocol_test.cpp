@@ -244,10 +244,9 @@ TEST(NodeNumbers, OneRuleForTheNameTheListAndTheArgument) {
     std::optional<int> node;
   };
   const Typed typed[] = {
-      {"1", 1},         {"0", 0},          {"32767", 32767}, {"007", 7},
-      {"000000000012", 12},                {"32768", {}},    {"99999", {}},
-      {"123456", {}},   {"4294967297", {}}, {"-5", {}},       {"+5", {}},
-      {"", {}},         {"1a", {}},        {" 1", {}},
+      {"1", 1},      {"0", 0},      {"32767", 32767}, {"007", 7},         {"000000000012", 12},
+      {"32768", {}}, {"99999", {}}, {"123456", {}},   {"4294967297", {}}, {"-5", {}},
+      {"+5", {}},    {"", {}},      {"1a", {}},       {" 1", {}},
   };
   for (const Typed& t : typed) EXPECT_EQ(nodeNumberText(t.text), t.node) << t.text;
 
@@ -256,15 +255,9 @@ TEST(NodeNumbers, OneRuleForTheNameTheListAndTheArgument) {
     std::optional<int> node;
   };
   const Named named[] = {
-      {"vexlot-node1.sock", 1},
-      {"vexlot-node0.sock", 0},
-      {"vexlot-node32767.sock", 32767},
-      {"vexlot-node-5.sock", {}},
-      {"vexlot-node01.sock", {}},
-      {"vexlot-node99999.sock", {}},
-      {"vexlot-node.sock", {}},
-      {".vexlot-node1.sock.4242", {}},
-      {"vexlot-node1.sock~", {}},
+      {"vexlot-node1.sock", 1},   {"vexlot-node0.sock", 0},        {"vexlot-node32767.sock", 32767},
+      {"vexlot-node-5.sock", {}}, {"vexlot-node01.sock", {}},      {"vexlot-node99999.sock", {}},
+      {"vexlot-node.sock", {}},   {".vexlot-node1.sock.4242", {}}, {"vexlot-node1.sock~", {}},
   };
   for (const Named& n : named) EXPECT_EQ(nodeOfMonitorSocketName(n.name), n.node) << n.name;
 
@@ -287,8 +280,8 @@ TEST(NodeLimit, RoundTripsAndSaysWhatIsFull) {
   EXPECT_EQ(nodeLimitText(1, cases[0]), "node 1 has 16 watchers, the most it takes");
   EXPECT_EQ(nodeLimitText(7, cases[1]), "node 7 has 32 connections, the most it takes");
   const std::string good = encodeNodeLimit(cases[0]);
-  for (const std::string& bad : {std::string(), good.substr(0, 4), good + "x",
-                                 std::string(1, '\x03') + good.substr(1)})
+  for (const std::string& bad :
+       {std::string(), good.substr(0, 4), good + "x", std::string(1, '\x03') + good.substr(1)})
     EXPECT_FALSE(decodeNodeLimit(bad));
 }
 

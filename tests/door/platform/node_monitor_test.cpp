@@ -495,8 +495,8 @@ TEST_F(NodeMonitorTest, APeerOfAnotherUserIsRefusedAndLogged) {
   monitor->present(screen);
   EXPECT_EQ(monitor->watchers(), 0);
   // The door's log puts "Vexlot monitor: " before it.
-  EXPECT_EQ(logged, std::vector<std::string>{
-                        "refused a peer with user id 65534 on vexlot-node1.sock"});
+  EXPECT_EQ(logged,
+            std::vector<std::string>{"refused a peer with user id 65534 on vexlot-node1.sock"});
 
   Client mine(path());
   mine.send(MonitorType::kAttach);
@@ -514,8 +514,9 @@ TEST_F(NodeMonitorTest, AWatcherPastTheSixteenthIsToldTheNodeIsFull) {
     monitor->present(screen);  // taken from the backlog as they come
   }
   ASSERT_EQ(monitor->watchers(), 16);
-  const std::string full = "node 1 has 16 watchers, the most it takes: refused one more on "
-                           "vexlot-node1.sock";
+  const std::string full =
+      "node 1 has 16 watchers, the most it takes: refused one more on "
+      "vexlot-node1.sock";
   // Told why, then let go; the sysop hears of it once while the node is full.
   for (int extra = 0; extra < 3; ++extra) {
     Client late(path());
@@ -601,8 +602,7 @@ TEST_F(NodeMonitorTest, OfTwoDoorsStartingTogetherExactlyOneTakesTheName) {
     if (round % 2 == 1) {
       Descriptor dead(::socket(AF_UNIX, SOCK_STREAM, 0));
       const sockaddr_un address = addressOf(path());
-      ASSERT_EQ(::bind(dead.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address),
-                0);
+      ASSERT_EQ(::bind(dead.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
     }
     int go[2], told[2], done[2];
     ASSERT_EQ(::pipe(go), 0);
@@ -619,9 +619,9 @@ TEST_F(NodeMonitorTest, OfTwoDoorsStartingTogetherExactlyOneTakesTheName) {
         if (::read(go[0], &byte, 1) != 1) ::_exit(2);
         std::string why;
         auto monitor = NodeMonitor::open(options(), why);
-        const char answer = monitor                                   ? 'y'
+        const char answer = monitor                                              ? 'y'
                             : why == "vexlot-node1.sock is taken by a live door" ? 'n'
-                                                                      : '?';
+                                                                                 : '?';
         if (::write(told[1], &answer, 1) != 1) ::_exit(2);
         // Held open until both have tried.
         while (::read(done[0], &byte, 1) > 0) {
