@@ -158,7 +158,7 @@ void NodeMonitor::State::acceptAll(Steady::time_point now) {
       continue;
     }
     if (peers.size() >= kMaxPeers) {
-      // Told without being kept: what is left of the message with it.
+      // Told why and closed at once, never kept: the cap is on descriptors.
       Peer refused;
       refused.fd = std::move(fd);
       refuse(refused, {NodeLimit::Of::kConnections, static_cast<int>(kMaxPeers)}, peersFullLogged,
