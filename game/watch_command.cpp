@@ -29,7 +29,6 @@ constexpr auto kInfoWait = 1s;
 // How long a notice stays on row 25 of the watcher's screen.
 constexpr auto kNoticeTime = 3s;
 constexpr std::string_view kF5 = std::string_view("\0?", 2);
-constexpr std::string_view kDetachHint = "Ctrl-] detaches";
 constexpr std::string_view kNoShell = "F5: no shell here - the door's terminal is the caller's";
 
 void say(std::string_view text) {
@@ -46,6 +45,12 @@ int millisecondsUntil(Steady::time_point when) {
   return static_cast<int>(std::max<int64_t>(0, left.count()));
 }
 
+void sayNoWatch(const std::string& path, int node, int error) {
+  std::string text = "node " + std::to_string(node) + ": " + path + ": " + std::strerror(error);
+  if (error == EACCES || error == EPERM) text += " (only the door's own user or root may watch)";
+  complain(text);
+}
+
 int listNodes(const std::string& folder) {
   const std::optional<std::vector<int>> nodes = quorel::monitoredNodes(folder);
   if (!nodes) {
@@ -53,23 +58,65 @@ int listNodes(const std::string& folder) {
     return 1;
   }
   std::string list;
+  bool unreachable = false;
   for (const int node : *nodes) {
-    std::optional<quorel::NodeInfo> info =
-        quorel::askNodeInfo(quorel::NodeMonitor::socketPath(folder, node), kInfoWait);
-    if (!info) continue;  // a socket left by a door that was killed
-    info->node = node;
-    list += nodeListLine(*info) + "\n";
+    const std::string path = quorel::NodeMonitor::socketPath(folder, node);
+    const quorel::NodeAnswer answer = quorel::askNode(path, kInfoWait);
+    if (answer.info) {
+      quorel::NodeInfo info = *answer.info;
+      info.node = node;
+      list += nodeListLine(info) + "\n";
+    } else if (answer.full) {
+      // Live, but with no room just now even to say who is on.
+      char line[160];
+      std::snprintf(line, sizeof line, "%4d  (busy: %d connections, the most it takes)\n", node,
+                    answer.full->most);
+      list += line;
+    } else if (const int error = answer.connectError;
+               error != 0 && error != ENOENT && error != ECONNREFUSED) {
+      // Live or not, this user cannot tell: said, never taken for "no node".
+      sayNoWatch(path, node, error);
+      unreachable = true;
+    }
+    // Else a socket left by a door that was killed, or one just gone.
   }
-  if (list.empty()) {
+  if (!list.empty()) {
+    char header[128];
+    std::snprintf(header, sizeof header, "%4s  %-25s %5s %15s %8s\n", "Node", "Caller", "Left",
+                  "Bankroll", "On");
+    say(header + list);
+  } else if (!unreachable) {
     say("No live nodes in " + quorel::wholePath(folder) + "\n");
-    return 0;
   }
-  char header[128];
-  std::snprintf(header, sizeof header, "%4s  %-25s %5s %15s %8s\n", "Node", "Caller", "Left",
-                "Bankroll", "On");
-  say(header + list);
-  return 0;
+  return unreachable ? 1 : 0;
 }
+
+// The detach key named in the title of the watcher's window, where it hides
+// none of the node's screen; the window's own title comes back after.
+class DetachHint {
+ public:
+  explicit DetachHint(int node) {
+    put("\x1b[22;2t\x1b]2;vexlot watch " + std::to_string(node) + ": Ctrl-] detaches\x07");
+  }
+  ~DetachHint() { put("\x1b[23;2t"); }
+  DetachHint(const DetachHint&) = delete;
+  DetachHint& operator=(const DetachHint&) = delete;
+
+ private:
+  // Straight to the descriptor, after what the terminal has drawn.
+  static void put(const std::string& bytes) {
+    size_t at = 0;
+    while (at < bytes.size()) {
+      const ssize_t n = ::write(STDOUT_FILENO, bytes.data() + at, bytes.size() - at);
+      if (n > 0)
+        at += static_cast<size_t>(n);
+      else if (n < 0 && errno == EINTR)
+        continue;
+      else
+        return;
+    }
+  }
+};
 
 // Row 25 of the watcher's copy with a notice over it, from `col`.
 void overlay(quorel::LocalScreen& screen, int col, std::string_view text, uint8_t attr) {
@@ -88,7 +135,7 @@ int watchNode(const std::string& folder, int node) {
       complain("node " + std::to_string(node) + " does not answer (" + path +
                " was left by a door that ended)");
     } else {
-      complain(path + ": " + std::strerror(error));
+      sayNoWatch(path, node, error);
     }
     return 1;
   }
@@ -98,6 +145,7 @@ int watchNode(const std::string& folder, int node) {
     complain("standard input and output must be a terminal");
     return 1;
   }
+  const DetachHint hint(node);
   socket.send(MonitorType::kAttach, "");
 
   // The door's screen as its frames leave it, and the copy drawn: the same
@@ -108,27 +156,24 @@ int watchNode(const std::string& folder, int node) {
   bool cursorVisible = false;
   bool framed = false;  // a frame has come: the door took the watcher
   quorel::LocalScreen shown;
-  const Steady::time_point hintUntil = Steady::now() + kNoticeTime;
+  std::optional<quorel::NodeLimit> full;  // the door said it takes no more
   // The F5 notice shows until then (none before the first F5).
   Steady::time_point noShellUntil{};
 
   for (;;) {
     const Steady::time_point now = Steady::now();
-    const bool hintShown = now < hintUntil;
     const bool noShellShown = now < noShellUntil;
     shown.restoreCells(cells);
     if (noShellShown)
       overlay(shown, 1, std::string(kNoShell) + std::string(80 - kNoShell.size(), ' '), 0x4F);
-    if (hintShown) overlay(shown, 81 - static_cast<int>(kDetachHint.size()), kDetachHint, 0x70);
     shown.locate(cursorRow, cursorCol);
     shown.showCursor(cursorVisible);
     terminal->present(shown);
 
-    // Wake for the door, for a key, for an Escape to be decided and for a
+    // Wake for the door, for a key, for an Escape to be decided and for the
     // notice to go.
     int wait = -1;
     const auto consider = [&wait](int ms) { wait = wait < 0 ? ms : std::min(wait, ms); };
-    if (hintShown) consider(millisecondsUntil(hintUntil));
     if (noShellShown) consider(millisecondsUntil(noShellUntil));
     if (const auto decided = terminal->keyDecidedIn())
       consider(static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(*decided).count()));
@@ -137,6 +182,7 @@ int watchNode(const std::string& folder, int node) {
     // next present() draws the whole screen.
 
     while (const auto message = socket.next()) {
+      if (message->type == MonitorType::kFull) full = quorel::decodeNodeLimit(message->payload);
       if (message->type != MonitorType::kScreen) continue;
       const std::optional<quorel::ScreenUpdate> update =
           quorel::decodeScreenUpdate(message->payload);
@@ -157,6 +203,10 @@ int watchNode(const std::string& folder, int node) {
       if (framed) {
         say("Node " + std::to_string(node) + ": the visit has ended.\n");
         return 0;
+      }
+      if (full) {
+        complain(quorel::nodeLimitText(node, *full));
+        return 1;
       }
       complain("node " + std::to_string(node) +
                " closed the connection (only the door's own user or root may watch)");
@@ -179,6 +229,13 @@ int watchNode(const std::string& folder, int node) {
   }
   terminal->restore();
   return 0;
+}
+
+// A number that is no node: "-5", "99999".
+bool looksLikeANodeNumber(std::string_view word) {
+  if (word.starts_with('-') || word.starts_with('+')) word.remove_prefix(1);
+  return !word.empty() &&
+         std::all_of(word.begin(), word.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 }  // namespace
@@ -208,13 +265,18 @@ int runWatchCommand(const std::vector<std::string>& args) {
   std::string folder = ".";
   std::optional<int> node;
   for (size_t i = 0; i < args.size(); ++i) {
-    if (args[i] == "--folder" && i + 1 < args.size()) {
+    const std::string& word = args[i];
+    if (word == "--folder" && i + 1 < args.size()) {
       folder = args[++i];
-    } else if (const auto n = quorel::nodeNumberText(args[i]); n && !node) {
+    } else if (const auto n = quorel::nodeNumberText(word); n && !node) {
       node = n;
+    } else if (!node && looksLikeANodeNumber(word)) {
+      complain("no node " + word + ": the nodes are 0 to " +
+               std::to_string(quorel::kMaxMonitorNode));
+      return 2;
     } else {
-      complain("unexpected " + args[i] + " (vexlot --help tells the usage)");
-      return 1;
+      complain("unexpected " + word + " (vexlot --help tells the usage)");
+      return 2;
     }
   }
   return node ? watchNode(folder, *node) : listNodes(folder);

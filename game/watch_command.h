@@ -18,8 +18,9 @@ namespace vexlot {
 inline constexpr char kDetachKey = '\x1d';
 
 // Runs the command; `args` are the words after "watch".  Returns its exit
-// code: 0, or 1 when there is no such folder or node, or a word it does not
-// take.
+// code: 0; 1 when there is no such folder or live node, a node is full or
+// not this user's to watch; 2 for a word it does not take or a number that
+// is no node (nodes are 0 to 32767, as the socket's name has them).
 int runWatchCommand(const std::vector<std::string>& args);
 
 // How long a visit has run: "4:07" (minutes and seconds) under an hour,

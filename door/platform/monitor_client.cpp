@@ -70,6 +70,10 @@ void MonitorClient::flush() {
     } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
       return;
     } else {
+      // The door has closed its end; what it sent before (why it would not
+      // take this one) is still to be read.
+      out_.clear();
+      receive();
       closed_ = true;
     }
   }
@@ -110,17 +114,27 @@ bool MonitorClient::wait(int otherFd, std::chrono::milliseconds timeout) {
   return true;
 }
 
-std::optional<NodeInfo> askNodeInfo(const std::string& path, std::chrono::milliseconds patience) {
+NodeAnswer askNode(const std::string& path, std::chrono::milliseconds patience) {
+  NodeAnswer answer;
   MonitorClient client(path);
-  if (client.closed()) return std::nullopt;
+  answer.connectError = client.connectError();
+  if (client.closed()) return answer;
   client.send(MonitorType::kAskInfo, "");
   const auto deadline = Steady::now() + patience;
   for (;;) {
-    while (auto message = client.next())
-      if (message->type == MonitorType::kInfo) return decodeNodeInfo(message->payload);
+    while (auto message = client.next()) {
+      if (message->type == MonitorType::kInfo) {
+        answer.info = decodeNodeInfo(message->payload);
+        return answer;
+      }
+      if (message->type == MonitorType::kFull) {
+        answer.full = decodeNodeLimit(message->payload);
+        return answer;
+      }
+    }
     const int wait = millisecondsUntil(deadline);
-    if (client.closed() || wait == 0) return std::nullopt;
-    if (!client.wait(-1, std::chrono::milliseconds(wait))) return std::nullopt;
+    if (client.closed() || wait == 0) return answer;
+    if (!client.wait(-1, std::chrono::milliseconds(wait))) return answer;
   }
 }
 

@@ -44,9 +44,16 @@ class MonitorClient {
   bool closed_ = false;
 };
 
-// Who is on the node whose socket is `path`, or nothing when it does not
-// answer within `patience` (a socket a killed door left).
-std::optional<NodeInfo> askNodeInfo(const std::string& path, std::chrono::milliseconds patience);
+// What the node whose socket is `path` says of itself: who is on it, or
+// that it takes no more connections just now; neither when it does not
+// answer within `patience` (a socket a killed door left) or cannot be
+// reached, with connectError set then (EACCES: not this user's to watch).
+struct NodeAnswer {
+  std::optional<NodeInfo> info;
+  std::optional<NodeLimit> full;
+  int connectError = 0;
+};
+NodeAnswer askNode(const std::string& path, std::chrono::milliseconds patience);
 
 // The node numbers that have a monitor socket in `folder`, in order;
 // nothing when `folder` is no folder that can be read.

@@ -14,6 +14,7 @@ bool knownType(uint8_t type) {
   switch (static_cast<MonitorType>(type)) {
     case MonitorType::kScreen:
     case MonitorType::kInfo:
+    case MonitorType::kFull:
     case MonitorType::kAttach:
     case MonitorType::kKey:
     case MonitorType::kAskInfo:
@@ -157,12 +158,17 @@ constexpr std::string_view kSocketPrefix = "vexlot-node";
 constexpr std::string_view kSocketSuffix = ".sock";
 }  // namespace
 
+bool monitorableNode(int node) {
+  return node >= 0 && node <= kMaxMonitorNode;
+}
+
 std::optional<int> nodeNumberText(std::string_view text) {
-  if (text.empty() || text.size() > 5) return std::nullopt;
+  if (text.empty()) return std::nullopt;
   int node = 0;
   for (const char c : text) {
     if (c < '0' || c > '9') return std::nullopt;
     node = node * 10 + (c - '0');
+    if (!monitorableNode(node)) return std::nullopt;
   }
   return node;
 }
@@ -175,7 +181,33 @@ std::optional<int> nodeOfMonitorSocketName(std::string_view name) {
   if (!name.starts_with(kSocketPrefix) || !name.ends_with(kSocketSuffix)) return std::nullopt;
   name.remove_prefix(kSocketPrefix.size());
   name.remove_suffix(kSocketSuffix.size());
-  return nodeNumberText(name);
+  const std::optional<int> node = nodeNumberText(name);
+  if (!node || std::to_string(*node) != name) return std::nullopt;
+  return node;
+}
+
+std::string encodeNodeLimit(const NodeLimit& limit) {
+  std::string out(1, static_cast<char>(limit.of));
+  putLittle(out, static_cast<uint32_t>(limit.most), 4);
+  return out;
+}
+
+std::optional<NodeLimit> decodeNodeLimit(std::string_view payload) {
+  if (payload.size() != 5) return std::nullopt;
+  NodeLimit limit;
+  limit.of = static_cast<NodeLimit::Of>(payload[0]);
+  if (limit.of != NodeLimit::Of::kWatchers && limit.of != NodeLimit::Of::kConnections)
+    return std::nullopt;
+  const uint64_t most = getLittle(payload, 1, 4);
+  if (most > 0xffff) return std::nullopt;
+  limit.most = static_cast<int>(most);
+  return limit;
+}
+
+std::string nodeLimitText(int node, const NodeLimit& limit) {
+  const char* what = limit.of == NodeLimit::Of::kWatchers ? " watchers" : " connections";
+  return "node " + std::to_string(node) + " has " + std::to_string(limit.most) + what +
+         ", the most it takes";
 }
 
 }  // namespace quorel

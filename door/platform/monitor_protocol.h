@@ -26,6 +26,7 @@ enum class MonitorType : uint8_t {
   // door -> watcher
   kScreen = 1,  // rows of the local screen that changed, and the cursor
   kInfo = 2,    // who is on the node, for `vexlot watch` with no node
+  kFull = 3,    // the node takes no more (then it closes): see NodeLimit
   // watcher -> door
   kAttach = 10,   // a watcher wants frames (the first is whole)
   kKey = 11,      // one sysop key as the DOS keyboard gives it: a character, or NUL and a scan code
@@ -71,12 +72,32 @@ struct ScreenUpdate {
 std::string encodeScreenUpdate(const ScreenUpdate& update);
 std::optional<ScreenUpdate> decodeScreenUpdate(std::string_view payload);
 
-// A node number as a sysop or a socket's name writes it: one to five digits.
+// The nodes that have a monitor socket: 0 to 32767, every node a drop file
+// can give the door (a larger number in it is read as 32767).  One rule for
+// the socket's name, the list of live nodes and `vexlot watch N`.
+inline constexpr int kMaxMonitorNode = 32767;
+bool monitorableNode(int node);
+// A node number as a sysop writes it: decimal digits, leading zeros allowed,
+// of a monitorable node.
 std::optional<int> nodeNumberText(std::string_view text);
-// The file name of a node's monitor socket, "vexlot-node<N>.sock", and the
-// node a file name is the socket of.
+// The file name of a monitorable node's socket, "vexlot-node<N>.sock", and
+// the node a file name is the socket of: only a name monitorSocketName gives
+// (no sign, no leading zero), so that the name of the node listed is the
+// name that was found.
 std::string monitorSocketName(int node);
 std::optional<int> nodeOfMonitorSocketName(std::string_view name);
+
+// Why kFull refuses: the node has as many watchers as it takes, or as many
+// connections of any kind (peers that have not yet said what they want).
+struct NodeLimit {
+  enum class Of : uint8_t { kWatchers = 1, kConnections = 2 };
+  Of of = Of::kWatchers;
+  int most = 0;
+};
+std::string encodeNodeLimit(const NodeLimit& limit);
+std::optional<NodeLimit> decodeNodeLimit(std::string_view payload);
+// "node 1 has 16 watchers, the most it takes", for the sysop.
+std::string nodeLimitText(int node, const NodeLimit& limit);
 
 // What `vexlot watch` lists of a live node.
 struct NodeInfo {

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/epoll.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -27,10 +28,12 @@ namespace {
 
 using Steady = std::chrono::steady_clock;
 
-// Enough for a sysop with a few windows open and a lister or two; more are
-// closed at once, so that a runaway script cannot take the door's
-// descriptors.
-constexpr size_t kMaxPeers = 16;
+// Enough for a sysop with a few windows open; one more is told the node is
+// full and closed.  Listers come and go beside them, and peers that have not
+// yet said what they want are capped as well, so that a runaway script
+// cannot take the door's descriptors.
+constexpr int kMaxWatchers = 16;
+constexpr size_t kMaxPeers = 2 * kMaxWatchers;
 // What one pass reads of one peer: a peer that sends without end cannot
 // keep the door in one pass; the rest is read on the next.
 constexpr size_t kReadPerPass = 64 * 1024;
@@ -81,6 +84,13 @@ struct NodeMonitor::State final : SignalRestorable {
   void cutOff(Peer& peer) { peer.dead = true; }
   void sendFrame(Peer& peer, const LocalScreen& screen, Steady::time_point now);
   void removeDead();
+  int watcherCount() const;
+  // Watchers whose end has closed, found before this pass reads them: one
+  // that left makes room for one that comes in the same moment.
+  void forgetGone();
+  // Tells the peer the node is full and lets it go; the sysop hears of it
+  // once while the node stays full, not once for each peer refused.
+  void refuse(Peer& peer, const NodeLimit& limit, bool& logged, Steady::time_point now);
 
   Options options;
   std::string path;
@@ -93,7 +103,35 @@ struct NodeMonitor::State final : SignalRestorable {
   bool registered = false;
   std::map<int, Peer> peers;
   std::deque<std::string> keys;
+  bool watchersFullLogged = false;
+  bool peersFullLogged = false;
 };
+
+int NodeMonitor::State::watcherCount() const {
+  int count = 0;
+  for (const auto& [fd, peer] : peers) count += peer.watcher && !peer.dead;
+  return count;
+}
+
+void NodeMonitor::State::forgetGone() {
+  for (auto& [fd, peer] : peers) {
+    if (!peer.watcher || peer.dead) continue;
+    char byte;
+    const ssize_t n = ::recv(fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+    if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR))
+      cutOff(peer);
+  }
+}
+
+void NodeMonitor::State::refuse(Peer& peer, const NodeLimit& limit, bool& logged,
+                                Steady::time_point now) {
+  if (!logged && options.log)
+    options.log(nodeLimitText(options.node, limit) + ": refused one more on " +
+                monitorSocketName(options.node));
+  logged = true;
+  peer.closeWhenSent = true;
+  queue(peer, encodeMonitorMessage(MonitorType::kFull, encodeNodeLimit(limit)), now);
+}
 
 void NodeMonitor::State::setWantsOut(Peer& peer, bool wants) {
   if (peer.wantsOut == wants) return;
@@ -115,11 +153,19 @@ void NodeMonitor::State::acceptAll(Steady::time_point now) {
     if (::getsockopt(fd.get(), SOL_SOCKET, SO_PEERCRED, &cred, &size) != 0) continue;
     if (cred.uid != ::geteuid() && cred.uid != 0) {
       if (options.log)
-        options.log("monitor: refused a peer with user id " + std::to_string(cred.uid) + " on " +
+        options.log("refused a peer with user id " + std::to_string(cred.uid) + " on " +
                     monitorSocketName(options.node));
       continue;
     }
-    if (peers.size() >= kMaxPeers) continue;
+    if (peers.size() >= kMaxPeers) {
+      // Told why and closed at once, never kept: the cap is on descriptors.
+      Peer refused;
+      refused.fd = std::move(fd);
+      refuse(refused, {NodeLimit::Of::kConnections, static_cast<int>(kMaxPeers)}, peersFullLogged,
+             now);
+      continue;
+    }
+    peersFullLogged = false;
     epoll_event event{};
     event.events = EPOLLIN;
     event.data.fd = fd.get();
@@ -137,7 +183,13 @@ void NodeMonitor::State::acceptAll(Steady::time_point now) {
 void NodeMonitor::State::take(Peer& peer, const MonitorMessage& message) {
   switch (message.type) {
     case MonitorType::kAttach:
-      if (!peer.watcher) peer.needWhole = true;
+      if (peer.watcher || peer.closeWhenSent) return;
+      if (watcherCount() >= kMaxWatchers) forgetGone();
+      if (watcherCount() >= kMaxWatchers)
+        return refuse(peer, {NodeLimit::Of::kWatchers, kMaxWatchers}, watchersFullLogged,
+                      Steady::now());
+      watchersFullLogged = false;
+      peer.needWhole = true;
       peer.watcher = true;
       return;
     case MonitorType::kKey: {
@@ -159,6 +211,7 @@ void NodeMonitor::State::take(Peer& peer, const MonitorMessage& message) {
     }
     case MonitorType::kScreen:
     case MonitorType::kInfo:
+    case MonitorType::kFull:
       break;
   }
   cutOff(peer);  // the door's own messages, sent back to it
@@ -309,7 +362,43 @@ std::string NodeMonitor::socketPath(const std::string& folder, int node) {
   return path + monitorSocketName(node);
 }
 
+namespace {
+
+// The folder locked against the other doors taking a name in it, for as
+// long as one looks at the name and puts its socket there; a door that dies
+// holding it lets it go with its descriptors.  Without it (a folder that
+// cannot be read) the name is still never taken from a live door: link()
+// does not replace; only two doors replacing one stale socket could race.
+class FolderLock {
+ public:
+  explicit FolderLock(const std::string& folder)
+      : fd_(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+    if (!fd_.isOpen()) return;
+    while (::flock(fd_.get(), LOCK_EX) != 0) {
+      if (errno != EINTR) {
+        fd_.close();
+        return;
+      }
+    }
+  }
+  ~FolderLock() {
+    if (fd_.isOpen()) ::flock(fd_.get(), LOCK_UN);
+  }
+  FolderLock(const FolderLock&) = delete;
+  FolderLock& operator=(const FolderLock&) = delete;
+
+ private:
+  Descriptor fd_;
+};
+
+}  // namespace
+
 std::unique_ptr<NodeMonitor> NodeMonitor::open(Options options, std::string& why) {
+  if (!monitorableNode(options.node)) {
+    why = "node " + std::to_string(options.node) +
+          " has no socket: vexlot watch takes nodes 0 to " + std::to_string(kMaxMonitorNode);
+    return nullptr;
+  }
   auto state = std::make_unique<State>();
   State& s = *state;
   s.path = socketPath(options.folder, options.node);
@@ -320,6 +409,11 @@ std::unique_ptr<NodeMonitor> NodeMonitor::open(Options options, std::string& why
     why = name + ": " + what + ": " + std::strerror(errno);
     return nullptr;
   };
+  const auto dropTemporary = [&] {
+    const int error = errno;
+    ::unlink(temporary.c_str());
+    errno = error;
+  };
   sockaddr_un finalAddress{}, temporaryAddress{};
   if (!unixAddress(s.path, finalAddress) || !unixAddress(temporary, temporaryAddress)) {
     why = name + ": the game folder's path is too long for a socket";
@@ -329,25 +423,8 @@ std::unique_ptr<NodeMonitor> NodeMonitor::open(Options options, std::string& why
   s.dirFd = Descriptor(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
   if (!s.dirFd.isOpen()) return failed("the game folder");
 
-  struct stat found {};
-  if (::lstat(s.path.c_str(), &found) == 0) {
-    if (!S_ISSOCK(found.st_mode)) {
-      why = name + " is in the way: it is not a socket";
-      return nullptr;
-    }
-    Descriptor probe(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
-    if (!probe.isOpen()) return failed("socket");
-    if (::connect(probe.get(), reinterpret_cast<const sockaddr*>(&finalAddress),
-                  sizeof finalAddress) == 0 ||
-        errno == EAGAIN || errno == EINPROGRESS) {
-      why = name + " is taken by a live door";
-      if (options.log) options.log(why);
-      return nullptr;
-    }
-    // A door that was killed left its socket: it is replaced below.
-    if (errno != ECONNREFUSED && errno != ENOENT) return failed("connect");
-  }
-
+  // Listening under a private name first: once the socket has the node's
+  // name, a peer that connects is served.
   s.listener = Descriptor(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
   if (!s.listener.isOpen()) return failed("socket");
   ::unlink(temporary.c_str());  // left by a process of the same id before
@@ -360,9 +437,7 @@ std::unique_ptr<NodeMonitor> NodeMonitor::open(Options options, std::string& why
   if (bound != 0) return failed("bind");
   struct stat made {};
   if (::lstat(temporary.c_str(), &made) != 0 || ::listen(s.listener.get(), 8) != 0) {
-    const int error = errno;
-    ::unlink(temporary.c_str());
-    errno = error;
+    dropTemporary();
     return failed("listen");
   }
   s.epoll = Descriptor(::epoll_create1(EPOLL_CLOEXEC));
@@ -371,20 +446,53 @@ std::unique_ptr<NodeMonitor> NodeMonitor::open(Options options, std::string& why
   event.data.fd = s.listener.get();
   if (!s.epoll.isOpen() ||
       ::epoll_ctl(s.epoll.get(), EPOLL_CTL_ADD, s.listener.get(), &event) != 0) {
-    const int error = errno;
-    ::unlink(temporary.c_str());
-    errno = error;
+    dropTemporary();
     return failed("epoll");
   }
 
   const SignalsBlocked blocked = SignalsBlocked::fromOutside();
-  // Onto the final name in one step, over a stale socket if there is one.
-  if (::rename(temporary.c_str(), s.path.c_str()) != 0) {
-    const int error = errno;
+  const FolderLock lock(folder);
+  const auto taken = [&] {
     ::unlink(temporary.c_str());
-    errno = error;
-    return failed("rename");
+    why = name + " is taken by a live door";
+    if (options.log) options.log(why);
+    return nullptr;
+  };
+  struct stat found {};
+  if (::lstat(s.path.c_str(), &found) == 0) {
+    if (!S_ISSOCK(found.st_mode)) {
+      ::unlink(temporary.c_str());
+      why = name + " is in the way: it is not a socket";
+      return nullptr;
+    }
+    Descriptor probe(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+    if (!probe.isOpen()) {
+      dropTemporary();
+      return failed("socket");
+    }
+    if (::connect(probe.get(), reinterpret_cast<const sockaddr*>(&finalAddress),
+                  sizeof finalAddress) == 0 ||
+        errno == EAGAIN || errno == EINPROGRESS)
+      return taken();
+    if (errno != ECONNREFUSED && errno != ENOENT) {
+      dropTemporary();
+      return failed("connect");
+    }
+    // A door that was killed left its socket: it goes, and ours takes the
+    // name.  Only this stale one: the lock keeps every other door off it.
+    if (::unlink(s.path.c_str()) != 0 && errno != ENOENT) {
+      dropTemporary();
+      return failed("unlink");
+    }
   }
+  // Onto the node's name only while nothing has it: two doors that start
+  // together cannot both listen there.
+  if (::link(temporary.c_str(), s.path.c_str()) != 0) {
+    if (errno == EEXIST) return taken();
+    dropTemporary();
+    return failed("link");
+  }
+  ::unlink(temporary.c_str());
   s.dev = made.st_dev;
   s.ino = made.st_ino;
   // A full registry only loses the clean-up on a signal; the next door
@@ -425,9 +533,7 @@ bool NodeMonitor::watched() const {
 }
 
 int NodeMonitor::watchers() const {
-  int count = 0;
-  for (const auto& [fd, peer] : state_->peers) count += peer.watcher && !peer.dead;
-  return count;
+  return state_->watcherCount();
 }
 
 std::string NodeMonitor::readKey() {

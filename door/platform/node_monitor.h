@@ -4,13 +4,18 @@
 // attached there sees the node's local screen and types its sysop keys.
 //
 //  - The socket is made with mode 0600 and never wider (bound under a
-//    private name with a tight umask, then renamed into place).  A live
-//    door already on the name is left alone (open() fails with a reason); a
-//    stale socket of a killed door is replaced.  The name goes on every way
-//    out: the destructor, and the signal registry for a signal that ends
-//    the process.
+//    private name with a tight umask, then linked to the node's name, which
+//    never replaces).  Of doors that start on one node together exactly one
+//    takes the name; a live door already on it is left alone (open() fails
+//    with a reason, logged); a stale socket of a killed door is replaced,
+//    with the folder locked so that two doors cannot both replace it.  The
+//    name goes on every way out: the destructor, and the signal registry for
+//    a signal that ends the process.  Nodes outside 0 to 32767 have none.
 //  - Only a peer with the door's own user id, or root, is served (SO_PEERCRED
 //    on accept); anyone else is closed at once and the refusal is logged.
+//  - Up to 16 watchers; one more is told the node is full (kFull) and closed,
+//    and the sysop's log hears of it once while the node stays full.  A
+//    lister is answered however many watch.
 //  - To the door it is the sysop's display and keyboard.  present(), called
 //    before each wait, also serves the sockets (accepts, reads keys, sends a
 //    frame of the rows that changed since the watcher's last), so a wait

@@ -5,6 +5,7 @@
 // and the node's socket must go with the door however the door goes.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -15,6 +16,7 @@
 #include <ctime>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <regex>
@@ -22,6 +24,9 @@
 #include <string_view>
 #include <vector>
 
+#include "door/platform/descriptor.h"
+#include "door/platform/node_monitor.h"
+#include "door/terminal/local_screen.h"
 #include "game/watch_command.h"
 #include "support/door_process.h"
 #include "support/pseudo_terminal.h"
@@ -57,9 +62,21 @@ struct DoorRun {
   PseudoTerminal pty{25, 80};
   Caller caller{pty};
   Child door;
-  explicit DoorRun(const Board& board) {
+  // `barrier`: the read end of a pipe the door waits on before it starts.
+  explicit DoorRun(const Board& board, int barrier = -1,
+                   const std::string& errName = "vexlot.err") {
+    constexpr int kBarrierFd = 9;
+    std::function<void()> wait;
+    if (barrier >= 0) {
+      door.passDescriptor(barrier, kBarrierFd);
+      wait = [] {
+        char byte;
+        if (::read(kBarrierFd, &byte, 1) != 1) std::_Exit(124);
+        ::close(kBarrierFd);
+      };
+    }
     door.start(vexlotProgram(), {"node1.cfg", "/FD"}, board.folders.game, pty.terminalFd(), -1, -1,
-               board.dir.path() / "vexlot.err");
+               board.dir.path() / errName, wait);
   }
   bool shows(int row, std::string_view text, std::chrono::milliseconds patience = kPatience) {
     return caller.waitFor([&](const VtermScreen& s) { return rowHas(s, row, text); }, patience);
@@ -155,17 +172,19 @@ struct Ran {
   int code = -1;
   std::string out, err;
 };
-Ran runToEnd(const fs::path& cwd, const std::vector<std::string>& args, const fs::path& scratch) {
+Ran runToEnd(const fs::path& cwd, const std::vector<std::string>& args, const fs::path& scratch,
+             const std::function<void()>& beforeExec = nullptr,
+             const std::function<void()>& meanwhile = nullptr) {
   const int devNull = ::open("/dev/null", O_RDONLY);
   const fs::path outPath = scratch / "run.out";
   const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   Ran ran;
   {
     Child child;
-    child.start(vexlotProgram(), args, cwd, -1, devNull, out, scratch / "run.err");
+    child.start(vexlotProgram(), args, cwd, -1, devNull, out, scratch / "run.err", beforeExec);
     ::close(devNull);
     ::close(out);
-    ran.code = child.wait(Steady::now() + kPatience, nullptr).value_or(-1);
+    ran.code = child.wait(Steady::now() + kPatience, meanwhile).value_or(-1);
   }
   ran.out = TempDir::read(outPath);
   ran.err = TempDir::read(scratch / "run.err");
@@ -207,7 +226,18 @@ TEST(WatchProcess, TheWatcherSeesTheCallersScreenAndTypesTheSysopKeys) {
            rowHas(watcher.screen, 24, "Jane Caller");
   })) << "the status lines: the node and the caller\n"
       << watcher.dump();
-  EXPECT_NE(watcher.stream.find("Ctrl-] detaches"), std::string::npos);
+  // The detach hint is in the window's title and hides none of the node's
+  // status lines: the minutes left show from the first frame.
+  EXPECT_NE(watcher.stream.find("\x1b]2;vexlot watch 1: Ctrl-] detaches\x07"), std::string::npos);
+  // (Within a second: a hint over row 25 would hide it for three.)
+  EXPECT_TRUE(watcher.waitFor(
+      [&] {
+        return rowHas(watcher.screen, 25, "HOME=Help") &&
+               std::regex_match(fieldAt(watcher.screen, 25, 72), std::regex("4[45]"));
+      },
+      1s))
+      << watcher.dump();
+  EXPECT_FALSE(rowHas(watcher.screen, 25, "Ctrl-]")) << watcher.dump();
   EXPECT_TRUE(watcher.screen.altScreen());
 
   run.caller.type(" ");
@@ -223,8 +253,7 @@ TEST(WatchProcess, TheWatcherSeesTheCallersScreenAndTypesTheSysopKeys) {
   ASSERT_TRUE(sameUpperRows(run, watcher)) << "the machine after three spins\n"
                                            << firstDifference(run.caller.screen(), watcher.screen);
   if (std::getenv("VEXLOT_SCREENSHOT_DIR") != nullptr) {
-    // The README's picture: the sysop's view once the detach hint has gone.
-    watcher.waitFor([&] { return !rowHas(watcher.screen, 25, "Ctrl-]"); });
+    // The README's picture: the sysop's view.
     saveScreenAsAnsiArt(watcher.screen, "watch.ans");
   }
 
@@ -434,7 +463,16 @@ TEST(WatchCommand, SaysWhatIsWrongWithoutALiveNode) {
       {"a stale socket is not listed", {"watch"}, true, 0, "No live nodes in "},
       {"no such node", {"watch", "4"}, false, 1, "node 4 is not running here"},
       {"a stale node", {"watch", "1"}, true, 1, "node 1 does not answer"},
-      {"not a node number", {"watch", "one"}, false, 1, "unexpected one"},
+      {"not a node number", {"watch", "one"}, false, 2, "unexpected one"},
+      {"a node past the last",
+       {"watch", "99999"},
+       false,
+       2,
+       "no node 99999: the nodes are 0 to 32767"},
+      {"a number far past it", {"watch", "123456"}, false, 2, "no node 123456"},
+      {"a negative node", {"watch", "-5"}, false, 2, "no node -5"},
+      {"two nodes", {"watch", "1", "2"}, false, 2, "unexpected 2"},
+      {"--folder with no folder", {"watch", "--folder"}, false, 2, "unexpected --folder"},
       {"no such folder", {"watch", "--folder", "nowhere"}, false, 1, "no folder nowhere"},
       {"help", {"--help"}, false, 0, "vexlot watch N [--folder DIR]"},
       {"help on watch", {"watch", "--help"}, false, 0, "Ctrl-]"},
@@ -474,6 +512,228 @@ TEST(WatchCommand, ListsANodeInOneLine) {
     EXPECT_TRUE(std::regex_match(
         line, std::regex("  12  Jane Caller +45 +" + std::string(c.money) + " +" + c.time)))
         << line;
+  }
+}
+
+// Sixteen watchers are as many as a node takes: the seventeenth is told so
+// and its terminal given back, the node stays listed, the sysop's log says
+// it once, and a watcher that leaves makes room for another.
+TEST(WatchProcess, ANodeWithSixteenWatchersSaysSoToTheSeventeenth) {
+  Board board;
+  DoorRun run(board);
+  ASSERT_TRUE(run.shows(22, "<Any Key>", kPatience + 3s)) << run.caller.dump();
+  ASSERT_TRUE(waitForFile(board.socket(), true));
+  std::vector<std::unique_ptr<Watcher>> watchers;
+  const auto pumpAll = [&] {
+    for (const auto& w : watchers) w->pump();
+  };
+  const auto sees = [&](Watcher& w) {
+    return w.waitFor([&] {
+      pumpAll();
+      return rowHas(w.screen, 22, "<Any Key>");
+    });
+  };
+  for (int i = 0; i < 16; ++i) {
+    watchers.push_back(
+        std::make_unique<Watcher>(board.folders.game, std::vector<std::string>{"watch", "1"},
+                                  board.dir.path() / ("watch" + std::to_string(i) + ".err")));
+    ASSERT_TRUE(sees(*watchers.back())) << i << "\n" << watchers.back()->dump();
+  }
+
+  const fs::path log = board.folders.game / "QUOREL.ERR";
+  for (const char* name : {"seventeenth", "eighteenth"}) {
+    SCOPED_TRACE(name);
+    Watcher late(board.folders.game, {"watch", "1"},
+                 board.dir.path() / (std::string(name) + ".err"));
+    const std::optional<int> code = late.child.wait(Steady::now() + kPatience, [&] {
+      late.pump();
+      pumpAll();
+    });
+    EXPECT_EQ(code, 1);
+    EXPECT_EQ(TempDir::read(late.err), "vexlot watch: node 1 has 16 watchers, the most it takes\n");
+    EXPECT_TRUE(sameModes(late.pty.modes(), late.found));
+  }
+  const std::vector<std::string> lines = splitLines(TempDir::read(log));
+  ASSERT_EQ(lines.size(), 1u) << TempDir::read(log);
+  EXPECT_TRUE(
+      lines[0].starts_with("Vexlot monitor: node 1 has 16 watchers, the most it takes: "
+                           "refused one more on vexlot-node1.sock ON "))
+      << lines[0];
+
+  const Ran list = runToEnd(board.folders.game, {"watch"}, board.dir.path());
+  EXPECT_EQ(list.code, 0) << list.err;
+  EXPECT_TRUE(std::regex_search(list.out, std::regex("\n +1  Jane Caller +4[45] "))) << list.out;
+
+  watchers.front()->type(kCtrlBracket);
+  EXPECT_EQ(watchers.front()->exitCode(), 0);
+  watchers.erase(watchers.begin());
+  watchers.push_back(std::make_unique<Watcher>(
+      board.folders.game, std::vector<std::string>{"watch", "1"}, board.dir.path() / "next.err"));
+  ASSERT_TRUE(sees(*watchers.back())) << "room for one again\n"
+                                      << TempDir::read(watchers.back()->err);
+  run.caller.type(" ");
+  ASSERT_TRUE(run.shows(23, "<Any Key>")) << run.caller.dump();
+  EXPECT_EQ(splitLines(TempDir::read(log)).size(), 1u) << TempDir::read(log);
+}
+
+// A board that starts two doors of one node at the same moment, again and
+// again: each time exactly one takes the node's socket and the other logs
+// one line and plays on unwatched.  Both are held at a barrier until both
+// are forked, so that they race as closely as two processes can.
+TEST(WatchProcess, OfTwoDoorsStartingTogetherOnOneNodeExactlyOneListens) {
+  for (int round = 0; round < 40; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    Board board;
+    int barrier[2];
+    ASSERT_EQ(::pipe2(barrier, O_CLOEXEC), 0);
+    DoorRun first(board, barrier[0], "first.err");
+    DoorRun second(board, barrier[0], "second.err");
+    ASSERT_EQ(::write(barrier[1], "go", 2), 2);
+    ::close(barrier[0]);
+    ::close(barrier[1]);
+    ASSERT_TRUE(first.shows(22, "<Any Key>", kPatience + 3s)) << first.caller.dump();
+    ASSERT_TRUE(second.shows(22, "<Any Key>", kPatience + 3s)) << second.caller.dump();
+
+    const std::string log = TempDir::read(board.folders.game / "QUOREL.ERR");
+    const std::vector<std::string> lines = splitLines(log);
+    ASSERT_EQ(lines.size(), 1u) << "both listened: nothing logged\n" << log;
+    EXPECT_TRUE(
+        lines[0].starts_with("Vexlot monitor: vexlot-node1.sock is taken by a live door ON "))
+        << lines[0];
+    const Ran list = runToEnd(board.folders.game, {"watch"}, board.dir.path());
+    EXPECT_EQ(list.code, 0) << list.err;
+    EXPECT_TRUE(std::regex_search(list.out, std::regex("\n +1  Jane Caller "))) << list.out;
+    // The one left unwatched plays on as well.
+    for (DoorRun* run : {&first, &second}) {
+      run->caller.type(" ");
+      EXPECT_TRUE(run->shows(23, "<Any Key>")) << run->caller.dump();
+    }
+  }
+}
+
+// A listening socket of root's, 0600, as a door run by root leaves it.
+quorel::Descriptor rootsNode(const fs::path& path) {
+  quorel::Descriptor fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  path.string().copy(address.sun_path, sizeof address.sun_path - 1);
+  const mode_t previous = ::umask(0177);
+  const int bound = ::bind(fd.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address);
+  ::umask(previous);
+  EXPECT_EQ(bound, 0);
+  EXPECT_EQ(::listen(fd.get(), 8), 0);
+  return fd;
+}
+
+TEST(WatchCommand, TheListSaysWhichNodesThisUserMayNotWatch) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to run as another user";
+  TempDir dir;
+  const fs::path folder = dir.path() / "game";
+  fs::create_directories(folder);
+  ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+  ASSERT_EQ(::chmod(folder.c_str(), 0777), 0);
+  const quorel::Descriptor node = rootsNode(folder / "vexlot-node1.sock");
+  const auto asNobody = [] {
+    if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(126);
+  };
+  const fs::path scratch = dir.path() / "scratch";
+  fs::create_directories(scratch);
+  ASSERT_EQ(::chmod(scratch.c_str(), 0777), 0);
+
+  const Ran list = runToEnd(folder, {"watch"}, scratch, asNobody);
+  EXPECT_EQ(list.code, 1);
+  EXPECT_EQ(list.out, "") << "not \"No live nodes\"";
+  EXPECT_NE(list.err.find("vexlot watch: node 1: "), std::string::npos) << list.err;
+  EXPECT_NE(list.err.find("Permission denied (only the door's own user or root may watch)"),
+            std::string::npos)
+      << list.err;
+  const Ran one = runToEnd(folder, {"watch", "1"}, scratch, asNobody);
+  EXPECT_EQ(one.code, 1);
+  EXPECT_NE(one.err.find("Permission denied"), std::string::npos) << one.err;
+}
+
+// A node whose every connection is taken by peers that say nothing is still
+// listed, as busy, rather than left out as if it were gone.
+TEST(WatchCommand, ANodeWithNoRoomEvenToAnswerIsListedBusy) {
+  TempDir dir;
+  const fs::path folder = dir.path() / "game";
+  fs::create_directories(folder);
+  quorel::NodeMonitor::Options options;
+  options.folder = folder.string();
+  options.node = 3;
+  std::string why;
+  const std::unique_ptr<quorel::NodeMonitor> monitor = quorel::NodeMonitor::open(options, why);
+  ASSERT_TRUE(monitor) << why;
+  quorel::LocalScreen screen;
+  const auto pass = [&] {
+    monitor->present(screen);
+    pollfd p{.fd = monitor->pollFd(), .events = POLLIN, .revents = 0};
+    ::poll(&p, 1, 5);
+  };
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  monitor->path().copy(address.sun_path, sizeof address.sun_path - 1);
+  std::vector<quorel::Descriptor> silent;
+  for (int i = 0; i < 32; ++i) {
+    silent.emplace_back(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    ASSERT_EQ(
+        ::connect(silent.back().get(), reinterpret_cast<const sockaddr*>(&address), sizeof address),
+        0);
+    monitor->present(screen);
+  }
+  const Ran list = runToEnd(folder, {"watch"}, dir.path(), nullptr, pass);
+  EXPECT_EQ(list.code, 0) << list.err;
+  EXPECT_NE(list.out.find("\n   3  (busy: 32 connections, the most it takes)\n"), std::string::npos)
+      << list.out;
+}
+
+// The node of the drop file, the socket's name, the list and `vexlot watch N`
+// agree: a node past 32767 is read as 32767 and listens and is listed so; a
+// negative one has no socket and says why once.
+TEST(WatchProcess, TheDropFilesNodeIsTheNodeListedAndWatched) {
+  struct Case {
+    const char* node;
+    const char* socket;  // nullptr: none
+    const char* logged;  // nullptr: nothing
+  };
+  const Case cases[] = {
+      {"99999", "vexlot-node32767.sock", nullptr},
+      {"-5", nullptr,
+       "Vexlot monitor: node -5 has no socket: vexlot watch takes nodes 0 to 32767 ON "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.node);
+    Board board;
+    std::vector<std::string> lines = splitLines(boardDoorSys());
+    lines[3] = c.node;
+    std::string doorSys;
+    for (const std::string& line : lines) doorSys += line + "\n";
+    TempDir::write(board.folders.node / "DOOR.SYS", doorSys);
+    DoorRun run(board);
+    ASSERT_TRUE(run.shows(22, "<Any Key>", kPatience + 3s)) << run.caller.dump();
+
+    std::vector<std::string> sockets;
+    for (const auto& entry : fs::directory_iterator(board.folders.game))
+      if (entry.is_socket()) sockets.push_back(entry.path().filename().string());
+    EXPECT_EQ(sockets, c.socket ? std::vector<std::string>{c.socket} : std::vector<std::string>{});
+    const std::string log = TempDir::read(board.folders.game / "QUOREL.ERR");
+    if (c.logged) {
+      ASSERT_EQ(splitLines(log).size(), 1u) << log;
+      EXPECT_TRUE(log.starts_with(c.logged)) << log;
+    } else {
+      EXPECT_EQ(log, "");
+    }
+    const Ran list = runToEnd(board.folders.game, {"watch"}, board.dir.path());
+    EXPECT_EQ(list.code, 0) << list.err;
+    if (c.socket) {
+      EXPECT_TRUE(std::regex_search(list.out, std::regex("\n32767  Jane Caller "))) << list.out;
+      Watcher watcher(board.folders.game, {"watch", "32767"}, board.dir.path() / "watch.err");
+      EXPECT_TRUE(sameUpperRows(run, watcher)) << TempDir::read(watcher.err) << watcher.dump();
+    } else {
+      EXPECT_TRUE(list.out.starts_with("No live nodes in ")) << list.out;
+    }
+    run.caller.type(" ");
+    EXPECT_TRUE(run.shows(23, "<Any Key>")) << "played on\n" << run.caller.dump();
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -92,7 +93,7 @@ TEST(MonitorReader, ABrokenStreamFailsForGoodAtTheSamePlaceHoweverItIsCut) {
       {"version 2", header(2, 10, 0)},
       {"version 0", header(0, 10, 0)},
       {"unknown type 0", header(1, 0, 0)},
-      {"unknown type 3", header(1, 3, 0)},
+      {"unknown type 4", header(1, 4, 0)},
       {"unknown type 13", header(1, 13, 0)},
       {"length 8193", header(1, 1, kMaxMonitorPayload + 1)},
       {"length 4 GB", header(1, 1, 0xffffffffu)},
@@ -232,6 +233,56 @@ TEST(NodeInfo, ABadPayloadDecodesToNothing) {
       {"negative time on", withLittle(16, static_cast<uint64_t>(-1), 8)},
   };
   for (const auto& c : cases) EXPECT_FALSE(decodeNodeInfo(c.payload)) << c.what;
+}
+
+// The socket's name, the list and `vexlot watch N` agree on every node: a
+// name the list takes is the name of the node it lists, and a number the
+// watcher takes is a node a door can listen as.
+TEST(NodeNumbers, OneRuleForTheNameTheListAndTheArgument) {
+  struct Typed {
+    const char* text;
+    std::optional<int> node;
+  };
+  const Typed typed[] = {
+      {"1", 1},      {"0", 0},      {"32767", 32767}, {"007", 7},         {"000000000012", 12},
+      {"32768", {}}, {"99999", {}}, {"123456", {}},   {"4294967297", {}}, {"-5", {}},
+      {"+5", {}},    {"", {}},      {"1a", {}},       {" 1", {}},
+  };
+  for (const Typed& t : typed) EXPECT_EQ(nodeNumberText(t.text), t.node) << t.text;
+
+  struct Named {
+    const char* name;
+    std::optional<int> node;
+  };
+  const Named named[] = {
+      {"vexlot-node1.sock", 1},   {"vexlot-node0.sock", 0},        {"vexlot-node32767.sock", 32767},
+      {"vexlot-node-5.sock", {}}, {"vexlot-node01.sock", {}},      {"vexlot-node99999.sock", {}},
+      {"vexlot-node.sock", {}},   {".vexlot-node1.sock.4242", {}}, {"vexlot-node1.sock~", {}},
+  };
+  for (const Named& n : named) EXPECT_EQ(nodeOfMonitorSocketName(n.name), n.node) << n.name;
+
+  for (const int node : {0, 1, 9, 10, 255, 32767}) {
+    EXPECT_TRUE(monitorableNode(node)) << node;
+    EXPECT_EQ(nodeOfMonitorSocketName(monitorSocketName(node)), node);
+    EXPECT_EQ(nodeNumberText(std::to_string(node)), node);
+  }
+  for (const int node : {-32768, -5, -1, 32768, 99999}) EXPECT_FALSE(monitorableNode(node)) << node;
+}
+
+TEST(NodeLimit, RoundTripsAndSaysWhatIsFull) {
+  const NodeLimit cases[] = {{NodeLimit::Of::kWatchers, 16}, {NodeLimit::Of::kConnections, 32}};
+  for (const NodeLimit& limit : cases) {
+    const auto back = decodeNodeLimit(encodeNodeLimit(limit));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->of, limit.of);
+    EXPECT_EQ(back->most, limit.most);
+  }
+  EXPECT_EQ(nodeLimitText(1, cases[0]), "node 1 has 16 watchers, the most it takes");
+  EXPECT_EQ(nodeLimitText(7, cases[1]), "node 7 has 32 connections, the most it takes");
+  const std::string good = encodeNodeLimit(cases[0]);
+  for (const std::string& bad :
+       {std::string(), good.substr(0, 4), good + "x", std::string(1, '\x03') + good.substr(1)})
+    EXPECT_FALSE(decodeNodeLimit(bad));
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -493,13 +494,162 @@ TEST_F(NodeMonitorTest, APeerOfAnotherUserIsRefusedAndLogged) {
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
   monitor->present(screen);
   EXPECT_EQ(monitor->watchers(), 0);
-  EXPECT_EQ(logged, std::vector<std::string>{
-                        "monitor: refused a peer with user id 65534 on vexlot-node1.sock"});
+  // The door's log puts "Vexlot monitor: " before it.
+  EXPECT_EQ(logged,
+            std::vector<std::string>{"refused a peer with user id 65534 on vexlot-node1.sock"});
 
   Client mine(path());
   mine.send(MonitorType::kAttach);
   monitor->present(screen);
   EXPECT_EQ(monitor->watchers(), 1);
+}
+
+TEST_F(NodeMonitorTest, AWatcherPastTheSixteenthIsToldTheNodeIsFull) {
+  auto monitor = open();
+  ASSERT_TRUE(monitor);
+  std::vector<std::unique_ptr<Client>> watchers;
+  for (int i = 0; i < 16; ++i) {
+    watchers.push_back(std::make_unique<Client>(path()));
+    watchers.back()->send(MonitorType::kAttach);
+    monitor->present(screen);  // taken from the backlog as they come
+  }
+  ASSERT_EQ(monitor->watchers(), 16);
+  const std::string full =
+      "node 1 has 16 watchers, the most it takes: refused one more on "
+      "vexlot-node1.sock";
+  // Told why, then let go; the sysop hears of it once while the node is full.
+  for (int extra = 0; extra < 3; ++extra) {
+    Client late(path());
+    late.send(MonitorType::kAttach);
+    monitor->present(screen);
+    const auto messages = late.take();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].type, MonitorType::kFull);
+    const auto limit = decodeNodeLimit(messages[0].payload);
+    ASSERT_TRUE(limit);
+    EXPECT_EQ(limit->of, NodeLimit::Of::kWatchers);
+    EXPECT_EQ(limit->most, 16);
+    EXPECT_TRUE(late.ended());
+    EXPECT_EQ(monitor->watchers(), 16);
+  }
+  EXPECT_EQ(logged, std::vector<std::string>{full});
+
+  // A lister is still told who is on.
+  Client lister(path());
+  lister.send(MonitorType::kAskInfo);
+  monitor->present(screen);
+  const auto info = lister.take();
+  ASSERT_EQ(info.size(), 1u);
+  EXPECT_EQ(info[0].type, MonitorType::kInfo);
+
+  // One leaves: the next comes in, and a node full again is logged again.
+  watchers.pop_back();
+  Client next(path());
+  next.send(MonitorType::kAttach);
+  monitor->present(screen);
+  EXPECT_EQ(monitor->watchers(), 16);
+  EXPECT_EQ(next.frames().size(), 1u);
+  Client again(path());
+  again.send(MonitorType::kAttach);
+  monitor->present(screen);
+  EXPECT_TRUE(again.ended());
+  EXPECT_EQ(logged, (std::vector<std::string>{full, full}));
+  for (const auto& watcher : watchers) EXPECT_FALSE(watcher->ended());
+}
+
+TEST_F(NodeMonitorTest, PeersThatSayNothingAreCappedAndThePastOnesTold) {
+  auto monitor = open();
+  ASSERT_TRUE(monitor);
+  std::vector<std::unique_ptr<Client>> silent;
+  for (int i = 0; i < 32; ++i) {
+    silent.push_back(std::make_unique<Client>(path()));
+    ASSERT_TRUE(silent.back()->connected());
+    monitor->present(screen);
+  }
+  Client past(path());
+  past.send(MonitorType::kAttach);
+  monitor->present(screen);
+  const auto messages = past.take();
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].type, MonitorType::kFull);
+  const auto limit = decodeNodeLimit(messages[0].payload);
+  ASSERT_TRUE(limit);
+  EXPECT_EQ(limit->of, NodeLimit::Of::kConnections);
+  EXPECT_TRUE(past.ended());
+  EXPECT_EQ(logged.size(), 1u);
+  EXPECT_EQ(monitor->watchers(), 0);
+}
+
+TEST_F(NodeMonitorTest, ANodeOutsideWhatTheWatcherTakesHasNoSocket) {
+  for (const int node : {-5, -1, 32768}) {
+    NodeMonitor::Options o = options();
+    o.node = node;
+    std::string why;
+    EXPECT_FALSE(NodeMonitor::open(o, why)) << node;
+    EXPECT_EQ(why, "node " + std::to_string(node) +
+                       " has no socket: vexlot watch takes nodes 0 to 32767");
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+}
+
+// Two doors of one node opening at the same moment, in two processes, a
+// hundred times, half of them over a stale socket: exactly one listens each
+// time, and the other is told the name is taken.
+TEST_F(NodeMonitorTest, OfTwoDoorsStartingTogetherExactlyOneTakesTheName) {
+  int together = 0;
+  for (int round = 0; round < 100; ++round) {
+    SCOPED_TRACE(round);
+    if (round % 2 == 1) {
+      Descriptor dead(::socket(AF_UNIX, SOCK_STREAM, 0));
+      const sockaddr_un address = addressOf(path());
+      ASSERT_EQ(::bind(dead.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    }
+    int go[2], told[2], done[2];
+    ASSERT_EQ(::pipe(go), 0);
+    ASSERT_EQ(::pipe(told), 0);
+    ASSERT_EQ(::pipe(done), 0);
+    pid_t doors[2];
+    for (pid_t& door : doors) {
+      door = ::fork();
+      ASSERT_GE(door, 0);
+      if (door == 0) {
+        ::close(go[1]);
+        ::close(done[1]);
+        char byte = 0;
+        if (::read(go[0], &byte, 1) != 1) ::_exit(2);
+        std::string why;
+        auto monitor = NodeMonitor::open(options(), why);
+        const char answer = monitor                                              ? 'y'
+                            : why == "vexlot-node1.sock is taken by a live door" ? 'n'
+                                                                                 : '?';
+        if (::write(told[1], &answer, 1) != 1) ::_exit(2);
+        // Held open until both have tried.
+        while (::read(done[0], &byte, 1) > 0) {
+        }
+        monitor.reset();
+        ::_exit(0);
+      }
+    }
+    ::close(go[0]);
+    ::close(told[1]);
+    ::close(done[0]);
+    ASSERT_EQ(::write(go[1], "gg", 2), 2);
+    std::string answers;
+    char byte = 0;
+    while (answers.size() < 2 && ::read(told[0], &byte, 1) == 1) answers += byte;
+    std::sort(answers.begin(), answers.end());
+    together += answers == "yy";
+    EXPECT_EQ(answers, "ny");
+    // The one that listens is the name's.
+    Client client(path());
+    EXPECT_TRUE(client.connected());
+    ::close(done[1]);
+    for (const pid_t door : doors) ::waitpid(door, nullptr, 0);
+    ::close(go[1]);
+    ::close(told[0]);
+    EXPECT_FALSE(std::filesystem::exists(path()));
+  }
+  EXPECT_EQ(together, 0);
 }
 
 }  // namespace
