@@ -24,7 +24,8 @@ Board::Board(int turns, DropFile drop) {
     // Comm type 2 and the handle, the speed, the board, the caller's record,
     // real name and alias, security, minutes left, ANSI, node 1.
     std::ofstream(dropFile, std::ios::binary)
-        << "2\r\n" << kSocketHandle
+        << "2\r\n"
+        << kSocketHandle
         << "\r\n38400\r\nBench BBS\r\n14\r\nBench Caller\r\nbench\r\n50\r\n45\r\n1\r\n1\r\n";
   } else {
     fs::copy_file(source / "bench/board/DOOR.SYS", dropFile);

@@ -65,7 +65,8 @@ void BoardCaller::sendDueAnswers() {
 bool BoardCaller::readSome(Steady::time_point deadline) {
   sendDueAnswers();
   // An answer on its way is sent when it is due, whatever comes meanwhile.
-  const Steady::time_point until = pending_.empty() ? deadline : std::min(deadline, pending_.front().due);
+  const Steady::time_point until =
+      pending_.empty() ? deadline : std::min(deadline, pending_.front().due);
   const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - Steady::now());
   if (Steady::now() >= deadline || line_.hungUp()) return false;
   const std::string got = line_.read(std::max(left, std::chrono::milliseconds(0)));
@@ -111,8 +112,7 @@ bool BoardCaller::type(std::string_view keys) {
   for (size_t i = 0; i < keys.size(); ++i) {
     typedAt_ = stream_.size();
     line_.type(keys.substr(i, 1));
-    if (i + 1 < keys.size() && !waitFor({keys.substr(i, 1)}, std::chrono::seconds(5)))
-      return false;
+    if (i + 1 < keys.size() && !waitFor({keys.substr(i, 1)}, std::chrono::seconds(5))) return false;
   }
   return true;
 }

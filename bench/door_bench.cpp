@@ -169,8 +169,8 @@ bool startRows(const Starts& s) {
             "<= floor + 0.5 ms", against(floorKnown, byte <= floor + 0.5)});
   // Its floor: the round trips themselves after the least first byte.
   const double trips = s.roundTrips * static_cast<double>(kCallerRoundTrip.count());
-  printRow({kScreenRow, fixed(screen, 2, "ms"),
-            floorKnown ? fixed(floor + trips, 2, "ms") : "?", "<= 50 ms", screen <= 50});
+  printRow({kScreenRow, fixed(screen, 2, "ms"), floorKnown ? fixed(floor + trips, 2, "ms") : "?",
+            "<= 50 ms", screen <= 50});
   printRow({"round trips to the first screen", std::to_string(s.roundTrips), "", "", std::nullopt});
   return floorKnown && s.doorByte.size() == kStarts;
 }
@@ -324,9 +324,12 @@ int main(int argc, char** argv) {
   const auto runs = [&](const char* group) {
     return only.empty() || std::find(only.begin(), only.end(), group) != only.end();
   };
-  const Programs programs{VEXLOT_BINARY_DIR "/vexlot",   VEXLOT_BINARY_DIR "/raw_echo",
-                          VEXLOT_BINARY_DIR "/one_byte", VEXLOT_BINARY_DIR "/launcher",
-                          onPath("strace"),              onPath("valgrind")};
+  const Programs programs{VEXLOT_BINARY_DIR "/vexlot",
+                          VEXLOT_BINARY_DIR "/raw_echo",
+                          VEXLOT_BINARY_DIR "/one_byte",
+                          VEXLOT_BINARY_DIR "/launcher",
+                          onPath("strace"),
+                          onPath("valgrind")};
   try {
     bool whole = true;
     if (runs("waiting")) whole = waitingRows(programs) && whole;

@@ -73,8 +73,10 @@ SocketDoor::SocketDoor(const std::vector<std::string>& argv, const std::filesyst
     ::dup2(errFd, 2);
     // dup2 clears close-on-exec on a copy, but makes none of a descriptor
     // that already has the number.
-    if (board == handle) ::fcntl(board, F_SETFD, 0);
-    else ::dup2(board, handle);
+    if (board == handle)
+      ::fcntl(board, F_SETFD, 0);
+    else
+      ::dup2(board, handle);
     ::close_range(3, static_cast<unsigned>(handle - 1), 0);
     ::close_range(static_cast<unsigned>(handle + 1), ~0U, 0);
     ::execve(args[0], args.data(), envp.data());
@@ -97,8 +99,10 @@ std::string SocketDoor::untelnet(std::string_view bytes) {
     const auto b = static_cast<unsigned char>(c);
     switch (telnet_) {
       case Telnet::kData:
-        if (b == kIac) telnet_ = Telnet::kCommand;
-        else data += c;
+        if (b == kIac)
+          telnet_ = Telnet::kCommand;
+        else
+          data += c;
         break;
       case Telnet::kCommand:
         if (b == kIac) {
