@@ -249,8 +249,8 @@ bool bigExitRows(const Programs& p) {
   const char* socketPage = "scoreboard page turn, telnet caller on a loopback socket";
   const auto exit = bigExit(p, kBigTablePlayers);
   if (exit) {
-    std::fprintf(stderr, "  %d pages\n", exit->pages);
-    printRow({exitRow, fixed(exit->seconds * 1000, 0, "ms"), "", "", std::nullopt});
+    printRow({std::string(exitRow) + " (" + std::to_string(exit->pages) + " pages)",
+              fixed(exit->seconds * 1000, 0, "ms"), "", "", std::nullopt});
     printRow({ptyPage, fixed(exit->msPerPage, 3, "ms"), "", "", std::nullopt});
   } else {
     printMissing(exitRow, "failed");
