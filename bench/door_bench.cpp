@@ -2,8 +2,11 @@
 // run on the same pseudo-terminal set-up: the built vexlot as a board runs
 // it (its game folder, DOOR.SYS, /FD) or as a sysop plays it (LOCAL), with
 // the bench as the caller who answers the cursor-position request; against
-// a raw-mode echo program and a one-byte program (bench/floors/).  Prints
-// the table's rows (figures.h); scripts/bench.sh runs it.
+// a raw-mode echo program and a one-byte program (bench/floors/).  Then the
+// exit with a player.dat of 100,000 through the real program: its page
+// turns, a hang-up at its scoreboard, and a telnet caller's page turns on a
+// loopback socket.  Prints the table's rows (figures.h); scripts/bench.sh
+// runs it.  A row's target is printed beside its figure; none is a test.
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,6 +17,7 @@
 #include <string>
 #include <utility>
 
+#include "big_player_file.h"
 #include "door_runs.h"
 #include "figures.h"
 
@@ -22,6 +26,9 @@ namespace {
 
 constexpr int kKeys = 1000;
 constexpr int kStarts = 11;
+// Enough pages for the socket's page turns to show, few enough that a
+// stalling socket does not hold the bench for minutes.
+constexpr int kSocketPlayers = 1000;
 
 void progress(const char* what) {
   std::fprintf(stderr, "== %s\n", what);
@@ -120,11 +127,14 @@ bool waitingRows(const Programs& p) {
 
 struct Starts {
   std::vector<double> floorByte, doorByte, doorScreen;
+  int roundTrips = 0;
   long floorPeakKb = 0;
 };
 
 Starts startRuns(const Programs& p) {
-  progress("exec to first byte and to first screen, 11 runs each: one-byte program and vexlot");
+  progress(
+      "exec to first byte and to first screen, 11 runs each: one-byte program and vexlot, its "
+      "caller 20 ms away");
   Starts s;
   for (int run = 0; run < kStarts; ++run) {
     // Turn about, so that a drift of the machine touches both alike.
@@ -135,10 +145,14 @@ Starts startRuns(const Programs& p) {
     if (const auto door = doorStart(p)) {
       s.doorByte.push_back(door->firstByteMs);
       s.doorScreen.push_back(door->firstScreenMs);
+      s.roundTrips = std::max(s.roundTrips, door->roundTrips);
     }
   }
   return s;
 }
+
+constexpr const char* kScreenRow =
+    "exec to first screen, caller 20 ms away whose terminal answers where its cursor is";
 
 bool startRows(const Starts& s) {
   const bool floorKnown = !s.floorByte.empty();
@@ -146,15 +160,18 @@ bool startRows(const Starts& s) {
   const std::string floorText = floorKnown ? fixed(floor, 2, "ms") : "?";
   if (s.doorByte.empty()) {
     printMissing("exec to first byte, median of 11", "failed");
-    printMissing("exec to first screen, answering ANSI terminal", "failed");
+    printMissing(kScreenRow, "failed");
     return false;
   }
   const double byte = quantile(s.doorByte, 0.5);
   const double screen = quantile(s.doorScreen, 0.5);
   printRow({"exec to first byte, median of 11", fixed(byte, 2, "ms"), floorText,
             "<= floor + 0.5 ms", against(floorKnown, byte <= floor + 0.5)});
-  printRow({"exec to first screen, answering ANSI terminal", fixed(screen, 2, "ms"), floorText,
+  // Its floor: the round trips themselves after the least first byte.
+  const double trips = s.roundTrips * static_cast<double>(kCallerRoundTrip.count());
+  printRow({kScreenRow, fixed(screen, 2, "ms"), floorKnown ? fixed(floor + trips, 2, "ms") : "?",
             "<= 50 ms", screen <= 50});
+  printRow({"round trips to the first screen", std::to_string(s.roundTrips), "", "", std::nullopt});
   return floorKnown && s.doorByte.size() == kStarts;
 }
 
@@ -174,26 +191,88 @@ bool visitRows(const Programs& p, long floorPeakKb) {
 }
 
 bool traceRows(const Programs& p) {
-  const char* calls = "system calls, scripted visit";
-  const char* writes = "write calls, scripted visit";
+  // The visit as the other rows play it, each answer's keys in one write,
+  // and as a caller types, a key at a time.
+  const char* calls = "system calls, scripted visit, each answer in one write";
+  const char* writes = "write calls, scripted visit, each answer in one write";
+  const char* keyCalls = "system calls, scripted visit, keys one at a time";
   if (p.strace.empty()) {
-    printMissing(calls, "skipped: strace is not installed");
-    printMissing(writes, "skipped: strace is not installed");
+    for (const char* row : {calls, writes, keyCalls})
+      printMissing(row, "skipped: strace is not installed");
     return true;
   }
-  progress("the scripted visit under strace -f -c, and the one-byte program");
+  progress("the scripted visit under strace -f -c, twice, and the one-byte program");
   const auto floor = tracedFloor(p);
-  const auto visit = tracedVisit(p);
-  if (!visit) {
+  const auto visit = tracedVisit(p, Typing::kAnswerAtOnce);
+  const auto keyByKey = tracedVisit(p, Typing::kKeyByKey);
+  const auto count = [](long n) { return std::to_string(n); };
+  const std::string floorCalls = floor ? count(floor->total) : "?";
+  if (visit) {
+    printRow({calls, count(visit->total), floorCalls, "< 600", visit->total < 600});
+    printRow({writes, count(visit->writes), floor ? count(floor->writes) : "?", "", std::nullopt});
+  } else {
     printMissing(calls, "failed");
     printMissing(writes, "failed");
+  }
+  if (keyByKey) {
+    printRow({keyCalls, count(keyByKey->total), floorCalls, "< 450", keyByKey->total < 450});
+  } else {
+    printMissing(keyCalls, "failed");
+  }
+  return floor && visit && keyByKey;
+}
+
+bool instructionRows(const Programs& p) {
+  const char* row = "instructions, scripted visit (callgrind)";
+  if (p.valgrind.empty()) {
+    printMissing(row, "skipped: valgrind is not installed");
+    return true;
+  }
+  progress("the scripted visit under callgrind");
+  const auto instructions = visitInstructions(p);
+  if (!instructions) {
+    printMissing(row, "failed");
     return false;
   }
-  const auto count = [](long n) { return std::to_string(n); };
-  printRow(
-      {calls, count(visit->total), floor ? count(floor->total) : "?", "< 600", visit->total < 600});
-  printRow({writes, count(visit->writes), floor ? count(floor->writes) : "?", "", std::nullopt});
-  return floor.has_value();
+  const double millions = static_cast<double>(*instructions) / 1e6;
+  printRow({row, fixed(millions, 2, "M"), "", "< 6.5 M", millions < 6.5});
+  return true;
+}
+
+// The exit with the week's 100,000 players through the real program, a
+// hang-up at its scoreboard, and page turns on the board's socket.
+bool bigExitRows(const Programs& p) {
+  progress("player.dat of 100,000 through vexlot: start, load, Q, every scoreboard page, save");
+  const char* exitRow = "player.dat of 100,000 through vexlot: start, load, Q, scoreboard, save";
+  const char* ptyPage = "scoreboard page turn, pseudo-terminal caller";
+  const char* hangUp = "hang-up at the scoreboard of 100,000: to the door's end";
+  const char* socketPage = "scoreboard page turn, telnet caller on a loopback socket";
+  const auto exit = bigExit(p, kBigTablePlayers);
+  if (exit) {
+    printRow({std::string(exitRow) + " (" + std::to_string(exit->pages) + " pages)",
+              fixed(exit->seconds * 1000, 0, "ms"), "", "", std::nullopt});
+    printRow({ptyPage, fixed(exit->msPerPage, 3, "ms"), "", "", std::nullopt});
+  } else {
+    printMissing(exitRow, "failed");
+    printMissing(ptyPage, "failed");
+  }
+  progress("the same, the caller hanging up at the scoreboard's first page");
+  const auto hangUpMs = hangUpAtScoreboard(p, kBigTablePlayers);
+  if (hangUpMs) {
+    printRow({hangUp, fixed(*hangUpMs, 1, "ms"), "", "<= 80 ms", *hangUpMs <= 80});
+  } else {
+    printMissing(hangUp, "failed");
+  }
+  progress("the same exit with 1,000 players by a telnet caller on a loopback socket");
+  const auto socketMs = socketPageTurn(p, kSocketPlayers);
+  // Its floor: the same page turn on a pseudo-terminal.
+  if (socketMs) {
+    printRow({socketPage, fixed(*socketMs, 3, "ms"), exit ? fixed(exit->msPerPage, 3, "ms") : "?",
+              "", std::nullopt});
+  } else {
+    printMissing(socketPage, "failed");
+  }
+  return exit && hangUpMs && socketMs;
 }
 
 bool watchRows(const Programs& p) {
@@ -237,19 +316,34 @@ bool oddsRows(const Programs& p) {
 }  // namespace
 }  // namespace vexlot::bench
 
-int main() {
+// With names, only those groups of rows run: waiting, starts, visit, trace,
+// instructions, watch, odds, exit.
+int main(int argc, char** argv) {
   using namespace vexlot::bench;
-  const Programs programs{VEXLOT_BINARY_DIR "/vexlot", VEXLOT_BINARY_DIR "/raw_echo",
-                          VEXLOT_BINARY_DIR "/one_byte", onPath("strace")};
+  const std::vector<std::string> only(argv + 1, argv + argc);
+  const auto runs = [&](const char* group) {
+    return only.empty() || std::find(only.begin(), only.end(), group) != only.end();
+  };
+  const Programs programs{VEXLOT_BINARY_DIR "/vexlot",
+                          VEXLOT_BINARY_DIR "/raw_echo",
+                          VEXLOT_BINARY_DIR "/one_byte",
+                          VEXLOT_BINARY_DIR "/launcher",
+                          onPath("strace"),
+                          onPath("valgrind")};
   try {
-    bool whole = waitingRows(programs);
-    const Starts starts = startRuns(programs);
-    whole = startRows(starts) && whole;
-    // The floor's peak memory comes from its start runs.
-    whole = visitRows(programs, starts.floorPeakKb) && whole;
-    whole = traceRows(programs) && whole;
-    whole = watchRows(programs) && whole;
-    whole = oddsRows(programs) && whole;
+    bool whole = true;
+    if (runs("waiting")) whole = waitingRows(programs) && whole;
+    if (runs("starts") || runs("visit")) {
+      const Starts starts = startRuns(programs);
+      if (runs("starts")) whole = startRows(starts) && whole;
+      // The floor's peak memory comes from its start runs.
+      if (runs("visit")) whole = visitRows(programs, starts.floorPeakKb) && whole;
+    }
+    if (runs("trace")) whole = traceRows(programs) && whole;
+    if (runs("instructions")) whole = instructionRows(programs) && whole;
+    if (runs("watch")) whole = watchRows(programs) && whole;
+    if (runs("odds")) whole = oddsRows(programs) && whole;
+    if (runs("exit")) whole = bigExitRows(programs) && whole;
     return whole ? 0 : 1;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "door_bench: %s\n", e.what());

@@ -4,7 +4,11 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <thread>
+
+#include "big_player_file.h"
+#include "socket_door.h"
 
 namespace vexlot::bench {
 
@@ -29,6 +33,13 @@ const Marker kLocalBetPrompt = {"500000"};
 std::vector<Answer> toTheMachine() {
   return {{{kAnyKey}, " "}, {{kAnyKey}, " "}, {{"uit"}, "P"}};
 }
+
+// From the start to the exit's scoreboard: Q at the standings.
+std::vector<Answer> toTheScoreboard() {
+  return {{{kAnyKey}, " "}, {{kAnyKey}, " "}, {{"uit"}, "Q"}};
+}
+
+constexpr std::string_view kMore = "<More>";
 
 // From the machine: `spins` spins of $1,000, Q, the scoreboard's key, the exit.
 std::vector<Answer> spinsAndLeave(int spins) {
@@ -77,11 +88,12 @@ std::vector<std::string> onTheBoard(const Programs& p) {
   return {p.vexlot, "node1.cfg", "/FD"};
 }
 
-// The scripted visit of the program `argv` (the door, or strace running it)
-// played to the door's exit.
-std::optional<Visit> playedVisit(const std::vector<std::string>& argv, const Board& board) {
+// The scripted visit of the program `argv` (the door, or a tool running
+// it) played to the door's exit.
+std::optional<Visit> playedVisit(const std::vector<std::string>& argv, const Board& board,
+                                 Typing typing = Typing::kAnswerAtOnce) {
   PtyProgram program(argv, board.game(), board.errFile());
-  BoardCaller caller(program);
+  BoardCaller caller(program, {}, typing);
   if (!caller.play(visitScript()) || !caller.readToEnd(20s)) {
     explain("the visit did not go to its end", caller, board);
     return std::nullopt;
@@ -93,6 +105,59 @@ std::optional<Visit> playedVisit(const std::vector<std::string>& argv, const Boa
   }
   return Visit{end->usage.ru_maxrss, caller.stream().size(),
                millis(Steady::now() - program.execAt()) / 1000};
+}
+
+// The door run by the launcher, which writes its peak memory to `peakFile`.
+std::vector<std::string> launched(const Programs& p, const fs::path& peakFile,
+                                  const std::vector<std::string>& argv) {
+  std::vector<std::string> withLauncher = {p.launcher, peakFile.string()};
+  withLauncher.insert(withLauncher.end(), argv.begin(), argv.end());
+  return withLauncher;
+}
+
+std::optional<long> peakIn(const fs::path& peakFile) {
+  long kb = 0;
+  if (std::istringstream(readFile(peakFile)) >> kb) return kb;
+  std::fprintf(stderr, "  the launcher wrote no peak memory in %s\n", peakFile.c_str());
+  return std::nullopt;
+}
+
+// The total of a callgrind profile: its "summary:" or "totals:" line.
+std::optional<long long> instructionsIn(const fs::path& profile) {
+  std::istringstream in(readFile(profile));
+  for (std::string line; std::getline(in, line);) {
+    for (const std::string_view key : {"summary:", "totals:"}) {
+      if (!line.starts_with(key)) continue;
+      long long n = 0;
+      if (std::istringstream(line.substr(key.size())) >> n) return n;
+    }
+  }
+  std::fprintf(stderr, "  callgrind wrote no total in %s\n", profile.c_str());
+  return std::nullopt;
+}
+
+// Turns every scoreboard page at once until the door lets go of the line;
+// the number of pages and the milliseconds from the first page to the last.
+struct Pages {
+  int count = 0;
+  double firstToLastMs = 0;
+};
+std::optional<Pages> turnPages(BoardCaller& caller, CallerEnd& line) {
+  Pages pages;
+  Steady::time_point first{};
+  for (;;) {
+    if (!caller.waitFor({kMore}, 10s)) {
+      if (line.hungUp() && pages.count > 0) return pages;
+      return std::nullopt;
+    }
+    if (pages.count++ == 0) first = caller.metAt();
+    pages.firstToLastMs = millis(caller.metAt() - first);
+    caller.type(" ");
+  }
+}
+
+std::string bigPlayerFile(int players) {
+  return playerFileOf(bigTable(players), thisWeeksResetDay());
 }
 
 std::optional<CallCounts> countsIn(const fs::path& summary) {
@@ -186,13 +251,13 @@ std::vector<std::optional<Idle>> idleSideBySide(const std::vector<WaitingProgram
 std::optional<Start> doorStart(const Programs& p) {
   Board board;
   PtyProgram door(onTheBoard(p), board.game(), board.errFile());
-  BoardCaller caller(door);
+  BoardCaller caller(door, {.roundTrip = kCallerRoundTrip, .tracksCursor = true});
   if (!caller.waitFor({kAnyKey})) {
     explain("the intro screen did not come", caller, board);
     return std::nullopt;
   }
   return Start{millis(*caller.firstByteAt() - door.execAt()),
-               millis(caller.metAt() - door.execAt()), 0};
+               millis(caller.metAt() - door.execAt()), caller.roundTrips(), 0};
 }
 
 std::optional<Start> floorStart(const Programs& p) {
@@ -204,23 +269,101 @@ std::optional<Start> floorStart(const Programs& p) {
     return std::nullopt;
   }
   const double ms = millis(*caller.firstByteAt() - program.execAt());
-  const auto end = program.finish(Steady::now() + 5s);
-  if (!end) return std::nullopt;
-  return Start{ms, ms, end->usage.ru_maxrss};
+  if (!program.finish(Steady::now() + 5s)) return std::nullopt;
+  // The peak from a run of its own under the launcher, which would add
+  // its fork to the time.
+  const fs::path peakFile = board.root() / "peak.txt";
+  PtyProgram launched(bench::launched(p, peakFile, {p.oneByte}), board.root(), board.errFile());
+  BoardCaller launchedCaller(launched);
+  if (!launchedCaller.readToEnd(5s) || !launched.finish(Steady::now() + 5s)) return std::nullopt;
+  const auto peak = peakIn(peakFile);
+  if (!peak) return std::nullopt;
+  return Start{ms, ms, 0, *peak};
 }
 
 std::optional<Visit> scriptedVisit(const Programs& p) {
   Board board;
-  return playedVisit(onTheBoard(p), board);
+  const fs::path peakFile = board.root() / "peak.txt";
+  auto visit = playedVisit(launched(p, peakFile, onTheBoard(p)), board);
+  if (!visit) return std::nullopt;
+  const auto peak = peakIn(peakFile);
+  if (!peak) return std::nullopt;
+  visit->peakKb = *peak;
+  return visit;
 }
 
-std::optional<CallCounts> tracedVisit(const Programs& p) {
+std::optional<CallCounts> tracedVisit(const Programs& p, Typing typing) {
   Board board;
   const fs::path summary = board.root() / "strace.txt";
   std::vector<std::string> argv = {p.strace, "-f", "-c", "-o", summary.string(), "--"};
   for (const std::string& arg : onTheBoard(p)) argv.push_back(arg);
-  if (!playedVisit(argv, board)) return std::nullopt;
+  if (!playedVisit(argv, board, typing)) return std::nullopt;
   return countsIn(summary);
+}
+
+std::optional<long long> visitInstructions(const Programs& p) {
+  Board board;
+  const fs::path profile = board.root() / "callgrind.out";
+  std::vector<std::string> argv = {p.valgrind, "--tool=callgrind", "--quiet",
+                                   "--callgrind-out-file=" + profile.string()};
+  for (const std::string& arg : onTheBoard(p)) argv.push_back(arg);
+  if (!playedVisit(argv, board)) return std::nullopt;
+  return instructionsIn(profile);
+}
+
+std::optional<BigExit> bigExit(const Programs& p, int players) {
+  Board board;
+  board.putPlayers(bigPlayerFile(players));
+  PtyProgram door(onTheBoard(p), board.game(), board.errFile());
+  BoardCaller caller(door);
+  if (!caller.play(toTheScoreboard())) {
+    explain("the door did not come to its scoreboard", caller, board);
+    return std::nullopt;
+  }
+  const auto pages = turnPages(caller, door);
+  const auto end = door.finish(Steady::now() + 10s);
+  if (!pages || !end || end->status != 0) {
+    explain("the exit did not go to its end", caller, board);
+    return std::nullopt;
+  }
+  return BigExit{millis(Steady::now() - door.execAt()) / 1000, pages->count,
+                 pages->firstToLastMs / std::max(pages->count - 1, 1)};
+}
+
+std::optional<double> hangUpAtScoreboard(const Programs& p, int players) {
+  Board board;
+  board.putPlayers(bigPlayerFile(players));
+  PtyProgram door(onTheBoard(p), board.game(), board.errFile());
+  BoardCaller caller(door);
+  if (!caller.play(toTheScoreboard()) || !caller.waitFor({kMore})) {
+    explain("the door did not come to its scoreboard", caller, board);
+    return std::nullopt;
+  }
+  const auto from = Steady::now();
+  door.hangUp();
+  if (!door.finish(Steady::now() + 30s)) {
+    std::fprintf(stderr, "  the door did not end after the hang-up\n");
+    return std::nullopt;
+  }
+  return millis(Steady::now() - from);
+}
+
+std::optional<double> socketPageTurn(const Programs& p, int players) {
+  Board board(25, DropFile::kDoor32SysSocket);
+  board.putPlayers(bigPlayerFile(players));
+  SocketDoor door({p.vexlot, "node1.cfg"}, board.game(), board.errFile(), kSocketHandle);
+  BoardCaller caller(door);
+  if (!caller.play(toTheScoreboard())) {
+    explain("the socket door did not come to its scoreboard", caller, board);
+    return std::nullopt;
+  }
+  const auto pages = turnPages(caller, door);
+  const auto end = door.finish(Steady::now() + 10s);
+  if (!pages || pages->count < 2 || !end || end->status != 0) {
+    explain("the socket door's exit did not go to its end", caller, board);
+    return std::nullopt;
+  }
+  return pages->firstToLastMs / (pages->count - 1);
 }
 
 std::optional<CallCounts> tracedFloor(const Programs& p) {

@@ -18,14 +18,13 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
-#include <random>
 #include <string>
 #include <vector>
 
+#include "big_player_file.h"
 #include "door/door.h"
 #include "door/platform/files.h"
 #include "figures.h"
-#include "game/amounts.h"
 #include "game/game.h"
 #include "game/player_file.h"
 #include "game/week.h"
@@ -34,33 +33,10 @@
 namespace {
 
 using Steady = std::chrono::steady_clock;
-constexpr int kPlayers = 100000;
+constexpr int kPlayers = vexlot::bench::kBigTablePlayers;
 constexpr int kRuns = 7;
 constexpr double kTargetSeconds = 0.5;
 constexpr double kNewBankroll = 12345678;
-
-// The week's players, best first, as the file keeps them.
-std::vector<vexlot::PlayerRecord> bigTable() {
-  std::mt19937 random(1954);
-  std::uniform_int_distribution<int> money(0, 50000000);
-  std::vector<vexlot::PlayerRecord> players;
-  players.reserve(kPlayers);
-  for (int i = 0; i < kPlayers; ++i) {
-    const double bankroll = money(random);
-    players.push_back({"Player Number" + std::to_string(i), "12-21-2026",
-                       vexlot::COMMAS(vexlot::plainDigits(bankroll)), bankroll,
-                       static_cast<int16_t>(1 + i % 7)});
-  }
-  std::sort(players.begin(), players.end(),
-            [](const auto& a, const auto& b) { return a.bankroll > b.bankroll; });
-  return players;
-}
-
-std::string fileOf(const std::vector<vexlot::PlayerRecord>& players) {
-  vexlot::ContestHeader header;
-  header.nextResetDay = 739991;
-  return vexlot::formatPlayerFile(header, players);
-}
 
 // The numbers the sort orders: the file's bankrolls and the new caller's
 // after them, as the table stands after FINDPLAYER.
@@ -138,8 +114,8 @@ int main() {
   const fs::path previous = fs::current_path();
   fs::current_path(scratch);
 
-  const std::vector<vexlot::PlayerRecord> table = bigTable();
-  const std::string file = fileOf(table);
+  const std::vector<vexlot::PlayerRecord> table = vexlot::bench::bigTable();
+  const std::string file = vexlot::bench::playerFileOf(table, 739991);
   const std::vector<double> bankrolls = bankrollsOf(table);
   std::fprintf(stderr, "== player.dat with %d players, %.1f MB: %d runs\n", kPlayers,
                file.size() / 1e6, kRuns);

@@ -131,8 +131,14 @@ std::optional<Ending> PtyProgram::finish(Steady::time_point deadline) {
     }
     if (Steady::now() >= deadline) return std::nullopt;
     // What it still says is read, or it could block on a full terminal.
-    if (read(std::chrono::milliseconds(10)).empty() && hungUp_) ::poll(nullptr, 0, 10);
+    if (read(std::chrono::milliseconds(10)).empty() && hungUp_) ::poll(nullptr, 0, 1);
   }
+}
+
+void PtyProgram::hangUp() {
+  if (controller_ >= 0) ::close(controller_);
+  controller_ = -1;
+  hungUp_ = true;
 }
 
 Ending PtyProgram::kill() {

@@ -15,9 +15,9 @@
 #include <string_view>
 #include <vector>
 
-namespace vexlot::bench {
+#include "caller_end.h"
 
-using Steady = std::chrono::steady_clock;
+namespace vexlot::bench {
 
 // How a program ended: its exit status (128 + the signal that ended it) and
 // what it used.
@@ -26,13 +26,13 @@ struct Ending {
   rusage usage{};
 };
 
-class PtyProgram {
+class PtyProgram final : public CallerEnd {
  public:
   // `argv[0]` is the program's path; standard error goes to `errFile`.
   PtyProgram(const std::vector<std::string>& argv, const std::filesystem::path& cwd,
              const std::filesystem::path& errFile);
   // A program still running is killed.
-  ~PtyProgram();
+  ~PtyProgram() override;
   PtyProgram(const PtyProgram&) = delete;
   PtyProgram& operator=(const PtyProgram&) = delete;
 
@@ -44,10 +44,13 @@ class PtyProgram {
 
   // What has come, waiting up to `patience` for the first byte: empty once
   // the patience is out or the program has let go of the terminal.
-  std::string read(std::chrono::milliseconds patience);
-  void type(std::string_view keys);
+  std::string read(std::chrono::milliseconds patience) override;
+  void type(std::string_view keys) override;
   // The program has let go of the terminal (it has ended, as a rule).
-  bool hungUp() const { return hungUp_; }
+  bool hungUp() const override { return hungUp_; }
+  // The caller hangs up: the bench closes its end of the terminal, and the
+  // program's session gets SIGHUP as from a board whose caller has gone.
+  void hangUp();
   // The terminal is in raw mode: the program has taken it over.
   bool inRawMode() const;
 

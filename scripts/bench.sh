@@ -1,22 +1,28 @@
 #!/usr/bin/env bash
 # Figures for the door at work (not tests), each beside its floor measured in
-# the same run on this machine: the built vexlot on a pseudo-terminal as a
-# board runs it and as a sysop plays it, against a raw-mode echo program and
-# a one-byte C program; then player.dat's load, sort and save.  Builds a
-# Release build in build-bench, installs strace if it is missing (as
+# the same run on this machine and its target: the built vexlot on a
+# pseudo-terminal as a board runs it and as a sysop plays it, against a
+# raw-mode echo program and a one-byte C program; its instructions under
+# callgrind; the exit with a player.dat of 100,000 through the real
+# program, a hang-up there, page turns on a loopback socket; then
+# player.dat's load, sort and save in-process.  Builds a Release build in
+# build-bench, installs strace and valgrind if they are missing (as
 # scripts/test.sh installs its packages), and prints the table at the end.
+# `scripts/bench.sh exit trace` runs only those groups of door_bench's rows
+# (bench/door_bench.cpp names them) and skips the in-process rows.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-if ! command -v strace >/dev/null; then
-  echo "== installing strace (for the system calls of a visit)"
+for tool in strace valgrind; do
+  command -v $tool >/dev/null && continue
+  echo "== installing $tool (for the system calls and the instructions of a visit)"
   sudo=""
   [[ $(id -u) -ne 0 ]] && sudo=sudo
   if ! { $sudo apt-get update -q && DEBIAN_FRONTEND=noninteractive \
-    $sudo apt-get install -y -q --no-install-recommends strace; } >&2; then
-    echo "   strace could not be installed: its rows are skipped"
+    $sudo apt-get install -y -q --no-install-recommends $tool; } >&2; then
+    echo "   $tool could not be installed: its rows are skipped"
   fi
-fi
+done
 
 # Release, as a board installs it; whatever the tree holds is what is measured.
 cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DVEXLOT_TESTS=OFF >/dev/null
@@ -26,8 +32,10 @@ rows=$(mktemp)
 trap 'rm -f "$rows"' EXIT
 start=$SECONDS
 status=0
-build-bench/door_bench >>"$rows" || status=$?
-build-bench/player_file_bench >>"$rows" || status=$?
+build-bench/door_bench "$@" >>"$rows" || status=$?
+if [[ $# -eq 0 ]]; then
+  build-bench/player_file_bench >>"$rows" || status=$?
+fi
 
 echo
 awk -F'\t' '
