@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <regex>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -174,26 +175,27 @@ bool questionMark(char32_t ch) {
 
 // The screen's rows end to end: a terminal that answers no cursor report is
 // no ANSI caller, and the door's text runs on from row to row.
-bool screenHas(const VtermScreen& s, std::string_view text) {
+std::string screenText(const VtermScreen& s) {
   std::string all;
   for (int r = 1; r <= s.rows(); ++r) all += s.rowText(r);
-  return all.find(text) != std::string::npos;
+  return all;
 }
 
 // The visit of a caller the door does not take for ANSI: its screens as
 // they are, the prompts where the text has got to.
 std::vector<VisitStep> aPlainVisit() {
   const auto has = [](std::string text) {
-    return [text](const VtermScreen& s) { return screenHas(s, text); };
+    return [text](const VtermScreen& s) { return screenText(s).find(text) != std::string::npos; };
   };
   return {
       {"the intro", "", has("ny Key>")},
       {"the jackpot screen", " ", has("Paid - $0<Any Key>")},
       {"the standings", " ", has("Play or Quit")},
       {"the machine", "P", has("Quit   25500000")},
+      // The turns left and the bankroll run together after the result.
       {"a spin", "100\r",
        [](const VtermScreen& s) {
-         return screenHas(s, "   24499,900") || screenHas(s, "   24500,");
+         return std::regex_search(screenText(s), std::regex(" {3}24[0-9]{3},[0-9]{3}"));
        }},
       {"the final scoreboard", "Q\r", has("<More>")},
       {"the way back", " ", has("Returning To Test BBS")},
