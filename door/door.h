@@ -127,6 +127,10 @@ class Door {
   // /UTF8 or /CP437 on the command line chose the caller's encoding: the
   // terminal probe does not ask.
   bool encodingFromCommandLine = false;
+  // /UTF8BOARD: the board decodes what the door sends as UTF-8, so a caller
+  // the probe learns nothing of gets UTF8H rather than code page 437, whose
+  // upper half such a board turns into '?'.
+  bool boardDecodesUtf8 = false;
   int16_t exitCode = 0;      // what the program returns to the board (SETERRLV)
   int16_t pendingError = 0;  // a run-time error trapped and handled; logged at exit
   int16_t pendingErrorLine = 0;

@@ -105,6 +105,8 @@ std::string usageText() {
          "  /RAW    no telnet handling on the board's socket\n"
          "  /UTF8   the caller's terminal takes UTF-8\n"
          "  /CP437  the caller's terminal takes code page 437\n"
+         "  /UTF8BOARD\n"
+         "          the board decodes the door's output as UTF-8 (ENiGMA's encoding: utf8)\n"
          "  LOCAL   local play\n"
          "  /5, *5, /%IRQ%\n"
          "          an interrupt number: accepted and not needed\n"

@@ -85,9 +85,11 @@ constexpr std::string_view kShade = "\xE2\x96\x91";
 constexpr std::string_view kWide = "\xE4\xB8\x80";
 
 // What the cursor's moves over the two characters say of the terminal.
-// `reports` are those that came after the probe drawn from `at`.
-CallerEncoding encodingFromReports(const std::vector<CursorReport>& reports, CursorReport at) {
-  if (reports.empty() || reports[0].row != at.row) return CallerEncoding::kCp437;
+// `reports` are those that came after the probe drawn from `at`; none: they
+// say nothing (no report, or none on the probe's row).
+std::optional<CallerEncoding> encodingFromReports(const std::vector<CursorReport>& reports,
+                                                  CursorReport at) {
+  if (reports.empty() || reports[0].row != at.row) return std::nullopt;
   const int shade = reports[0].col - at.col;
   const bool shadeAsUtf8 = shade == 1 || shade == 2;
   if (reports.size() == 1) return shadeAsUtf8 ? CallerEncoding::kUtf8 : CallerEncoding::kCp437;
@@ -131,8 +133,22 @@ void Door::DETECTGR() {
   if (!cursorReportComplete(answer) && ripAnswerComplete(answer))
     readProbeAnswer(answer, std::min(reportDue, pausesFromNow(2)), cursorReportComplete);
   const size_t report = answer.find('[');
-  if (upperAscii(answer.substr(0, report)).find("RIP") != std::string::npos)
+  if (upperAscii(answer.substr(0, report)).find("RIP") != std::string::npos) {
     session.ripMode.value = 1;
+    callerLine().setRipTerminal(true);
+  }
+
+  // The encoding the probe found; none: the terminal did not say, and the
+  // bytes go as the board between can pass them on.  The command line's
+  // choice stands whatever the terminal says.
+  const auto takeEncoding = [this](std::optional<CallerEncoding> found) {
+    if (encodingFromCommandLine) return;
+    const CallerEncoding encoding =
+        found.value_or(boardDecodesUtf8 ? CallerEncoding::kUtf8HighHalf : CallerEncoding::kCp437);
+    if (encoding == callerLine().encoding()) return;
+    callerLine().setEncoding(encoding);
+    if (mirrorsLocally()) STATLINE();
+  };
 
   if (report == std::string::npos) {
     // A second request, alone, for a terminal that let the first go by.
@@ -142,6 +158,7 @@ void Door::DETECTGR() {
     readProbeAnswer(answer, pausesFromNow(2), cursorReportComplete);
     if (answer.find('[') == std::string::npos) {
       checkCarrierEvent();
+      takeEncoding(std::nullopt);
       return;
     }
   }
@@ -149,11 +166,13 @@ void Door::DETECTGR() {
   link().COMPURGE();
 
   // How it draws UTF-8, told by how far the cursor moves over two
-  // characters.  A RIP terminal draws its own fonts, and the command line's
-  // choice stands.
-  if (session.ripMode.value == 1 || encodingFromCommandLine) return;
+  // characters.  A RIP terminal draws its own fonts and is not asked.
+  if (encodingFromCommandLine) return;
   const std::vector<CursorReport> found = cursorReports(answer);
-  if (found.empty() || found[0].row < 1 || found[0].col < 1) return;
+  if (session.ripMode.value == 1 || found.empty() || found[0].row < 1 || found[0].col < 1) {
+    takeEncoding(std::nullopt);
+    return;
+  }
   const CursorReport cursor = found[0];
   // Drawn from where the cursor stands, which on a board's screen is blank,
   // and held back far enough that a row's end never wraps the probe.
@@ -173,10 +192,7 @@ void Door::DETECTGR() {
                  cursorTo(cursor.row, cursor.col));
   link().COMPURGE();
 
-  const CallerEncoding encoding = encodingFromReports(cursorReports(answer), at);
-  if (encoding == callerLine().encoding()) return;
-  callerLine().setEncoding(encoding);
-  if (mirrorsLocally()) STATLINE();
+  takeEncoding(encodingFromReports(cursorReports(answer), at));
 }
 
 }  // namespace quorel

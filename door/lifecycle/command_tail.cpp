@@ -25,7 +25,8 @@ bool isWord(std::string_view word, std::string_view name) {
 }
 
 bool isLineSwitch(std::string_view word) {
-  return isWord(word, "/RAW") || isWord(word, "/UTF8") || isWord(word, "/CP437");
+  return isWord(word, "/RAW") || isWord(word, "/UTF8") || isWord(word, "/CP437") ||
+         isWord(word, "/UTF8BOARD");
 }
 
 }  // namespace
@@ -59,6 +60,10 @@ CommandTail parseCommandTail(std::string_view tail) {
     }
     if (isWord(words[i], "/CP437")) {
       parsed.encoding = CallerEncoding::kCp437;
+      continue;
+    }
+    if (isWord(words[i], "/UTF8BOARD")) {
+      parsed.utf8Board = true;
       continue;
     }
     if (!switches.empty()) switches += ' ';

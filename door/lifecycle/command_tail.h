@@ -8,6 +8,7 @@
 //   vexlot /bbs/node1.cfg /utf8      the caller's terminal takes UTF-8
 //   vexlot /bbs/node1.cfg /cp437     ... code page 437 (neither: the probe asks)
 //   vexlot /bbs/node1.cfg /raw       no telnet on the board's socket
+//   vexlot /bbs/node1.cfg /utf8board the board decodes the door's output as UTF-8
 //
 // Switches are words of their own, in any letter case, so a path such as
 // /usr/local/games/node1.cfg neither makes the call local nor sets the
@@ -32,6 +33,9 @@ struct CommandTail {
   bool raw = false;     // the word /RAW: the board's socket carries no telnet
   // /UTF8 or /CP437, the last one given; none: the terminal probe finds out.
   std::optional<CallerEncoding> encoding{};
+  // The word /UTF8BOARD: the board between decodes what the door sends as
+  // UTF-8 and encodes it again for each caller (ENiGMA½ with encoding utf8).
+  bool utf8Board = false;
   // "%IRQ%" among switches that hold a "/" or a "*": the interrupt line is
   // the IRQ variable's, not irqNumber.
   bool irqFromEnvironment = false;

@@ -333,6 +333,7 @@ ConfigurationFile Door::DOORINIT(StartupEnvironment& env) {
       callerLine().setTelnet(request.mode == LineMode::kSocket && !tail.raw);
       if (tail.encoding) callerLine().setEncoding(*tail.encoding);
       encodingFromCommandLine = tail.encoding.has_value();
+      boardDecodesUtf8 = tail.utf8Board;
       if (fossil) {
         session.portStatus = link().COMOPEN();
         if (session.portStatus != kFossilSignature) fossilExit(*this);

@@ -8,7 +8,7 @@ void CallerLine::setEncoding(CallerEncoding encoding) {
   output_.setEncoding(encoding);
 }
 
-bool CallerLine::translates() const {
+bool CallerLine::filters() const {
   return telnet_ || output_.encoding() != CallerEncoding::kCp437;
 }
 
@@ -45,14 +45,14 @@ void CallerLine::takeIncoming() {
 // first.
 bool CallerLine::COMREADY() {
   if (nextKey_ < keys_.size()) return true;
-  if (!translates()) return line_->COMREADY();
+  if (!filters()) return line_->COMREADY();
   takeIncoming();
   return nextKey_ < keys_.size();
 }
 
 uint8_t CallerLine::COMREAD() {
   if (nextKey_ == keys_.size()) {
-    if (!translates()) return line_->COMREAD();
+    if (!filters()) return line_->COMREAD();
     takeIncoming();
     if (nextKey_ == keys_.size()) return 0;
   }
@@ -60,7 +60,14 @@ uint8_t CallerLine::COMREAD() {
 }
 
 void CallerLine::COMSEND(std::string_view bytes) {
-  if (!translates()) {
+  // The glyphs first: the stand-ins are code-page-437 glyphs themselves,
+  // and go on in the caller's encoding like any other.
+  if (rip_) {
+    ripBuffer_.clear();
+    appendForRipTerminal(bytes, ripBuffer_);
+    bytes = ripBuffer_;
+  }
+  if (!filters()) {
     line_->COMSEND(bytes);
     return;
   }

@@ -161,9 +161,9 @@ TEST(CommandWords, TheFirstWordDecides) {
   }
   // What the sysop comes for.
   for (const char* told :
-       {"vexlot CONFIG /FD", "LOCAL", "/RAW", "/UTF8", "/CP437", "/%IRQ%", "vexlot watch N",
-        "vexlot odds", "vexlot scores", "--version", "QUOREL.ERR", "player.dat", "bulletins",
-        "written back", "Exit codes", "./-name"})
+       {"vexlot CONFIG /FD", "LOCAL", "/RAW", "/UTF8", "/CP437", "/UTF8BOARD", "/%IRQ%",
+        "vexlot watch N", "vexlot odds", "vexlot scores", "--version", "QUOREL.ERR", "player.dat",
+        "bulletins", "written back", "Exit codes", "./-name"})
     EXPECT_NE(usage.find(told), std::string::npos) << told << "\n" << usage;
 }
 

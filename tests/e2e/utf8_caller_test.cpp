@@ -9,14 +9,19 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <memory>
 #include <optional>
+#include <regex>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+#include "door/terminal/cp437.h"
 #include "support/door_process.h"
 #include "support/model_caller.h"
 #include "support/pseudo_terminal.h"
+#include "support/pty_visit.h"
 #include "support/temp_dir.h"
 #include "support/terminal_model.h"
 #include "support/vterm_screen.h"
@@ -33,58 +38,12 @@ using quorel::testing::PseudoTerminal;
 using quorel::testing::ScreenCells;
 using quorel::testing::TerminalCharset;
 using quorel::testing::TerminalModel;
+using quorel::testing::TerminalTraits;
 using quorel::testing::utf8;
 using quorel::testing::VtermScreen;
 
-constexpr const char* kSeed = "VEXLOT_SEED=424242";
-
 // The probe's wide glyph, as it sends it: U+4E00, two columns.
 constexpr std::string_view kWideOne = "\xE4\xB8\x80";
-
-// A visit of the door on a board's pseudo-terminal with a DOOR.SYS, for a
-// caller whose terminal is `charset`.
-struct Visit {
-  TempDir dir;
-  BoardFolders folders = makeBoardFolders(dir.path());
-  PseudoTerminal pty{25, 80};
-  PtyModelCaller caller;
-  Child door;
-
-  explicit Visit(TerminalCharset charset) : caller(pty, charset) {
-    TempDir::write(folders.node / "DOOR.SYS", boardDoorSys());
-  }
-  void start(const std::vector<std::string>& switches) {
-    std::vector<std::string> args = {"node1.cfg", "/FD"};
-    args.insert(args.end(), switches.begin(), switches.end());
-    door.addEnvironment(kSeed);
-    door.start(vexlotProgram(), args, folders.game, pty.terminalFd(), -1, -1,
-               dir.path() / "vexlot.err");
-  }
-  // The whole visit; the screens of its steps.
-  std::vector<ScreenCells> play(const std::vector<VisitStep>& steps) {
-    std::vector<ScreenCells> seen =
-        playSteps(caller, steps, [this](const VisitStep& s) { caller.type(s.keys); });
-    const std::optional<int> exit = door.wait(Steady::now() + kPatience, [&] { caller.pump(); });
-    caller.pump();
-    EXPECT_EQ(exit, 0) << TempDir::read(dir.path() / "vexlot.err");
-    EXPECT_EQ(TempDir::read(dir.path() / "vexlot.err"), "");
-    return seen;
-  }
-  // What the door sent from its first clear of the screen on: the visit
-  // after the terminal probe.
-  std::string afterTheProbe() const {
-    const std::string& s = caller.model().stream();
-    const size_t clear = s.find("\x1b[2J");
-    return clear == std::string::npos ? "" : s.substr(clear);
-  }
-};
-
-std::vector<VisitStep> theVisit() {
-  std::vector<VisitStep> steps = stepsToTheMachine();
-  for (auto part : {stepsOfSpins(3), stepsOfLeaving()})
-    steps.insert(steps.end(), part.begin(), part.end());
-  return steps;
-}
 
 bool has(std::string_view stream, std::string_view bytes) {
   return stream.find(bytes) != std::string_view::npos;
@@ -131,16 +90,187 @@ bool anyShows(const std::vector<ScreenCells>& screens, char32_t glyph) {
   return false;
 }
 
+// A board between the door and a code-page-437 caller that decodes what
+// the door sends as UTF-8 and encodes it again for the caller, as ENiGMA½
+// does with `encoding: utf8`: codes below 128 stay as they are, a character
+// with a code in the upper half becomes that code, and anything else (a
+// control code's glyph, a byte that is no UTF-8) becomes '?'.
+class Utf8DecodingBoard {
+ public:
+  std::string pass(std::string_view door) {
+    std::string in = held_ + std::string(door);
+    held_.clear();
+    std::string out;
+    for (size_t i = 0; i < in.size();) {
+      const auto b = static_cast<uint8_t>(in[i]);
+      if (b < 0x80) {
+        out += in[i++];
+        continue;
+      }
+      const size_t length = b >= 0xC2 && b < 0xE0 ? 2 : b >= 0xE0 && b < 0xF0 ? 3 : 0;
+      if (length == 0) {
+        out += '?';
+        ++i;
+        continue;
+      }
+      if (i + length > in.size()) {  // the rest comes in the next read
+        held_ = in.substr(i);
+        break;
+      }
+      char32_t u = b & (length == 2 ? 0x1F : 0x0F);
+      size_t k = 1;
+      for (; k < length && (static_cast<uint8_t>(in[i + k]) & 0xC0) == 0x80; ++k)
+        u = (u << 6) | (static_cast<uint8_t>(in[i + k]) & 0x3F);
+      if (k < length) {
+        out += '?';
+        i += k;
+        continue;
+      }
+      const std::optional<uint8_t> code = quorel::unicodeToCp437(u);
+      out += code && *code >= 0x80 ? static_cast<char>(*code) : '?';
+      i += length;
+    }
+    return out;
+  }
+
+ private:
+  std::string held_;  // a character cut between two reads
+};
+
+// A caller on the board's pseudo-terminal behind such a board.
+class CallerBehindUtf8Board final : public ModelCaller {
+ public:
+  CallerBehindUtf8Board(PseudoTerminal& pty, TerminalTraits traits)
+      : ModelCaller(TerminalCharset::kCp437, std::move(traits)), pty_(pty) {}
+  void type(std::string_view keys) override { pty_.type(keys); }
+  // What the door sent, before the board.
+  const std::string& doorStream() const { return door_; }
+
+ private:
+  std::string receive(std::chrono::milliseconds patience) override {
+    const std::string got = pty_.drain(patience);
+    door_ += got;
+    return board_.pass(got);
+  }
+  void answer(std::string_view answers) override { pty_.type(answers); }
+
+  PseudoTerminal& pty_;
+  Utf8DecodingBoard board_;
+  std::string door_;
+};
+
+int cellsShowing(const std::vector<ScreenCells>& screens, bool (*shows)(char32_t)) {
+  int n = 0;
+  for (const ScreenCells& screen : screens)
+    for (const VtermScreen::CellView& cell : screen.cells) n += shows(cell.ch) ? 1 : 0;
+  return n;
+}
+// Box drawing, blocks and shades, U+2500 to U+259F.
+bool boxBlockOrShade(char32_t ch) {
+  return ch >= U'\u2500' && ch <= U'\u259F';
+}
+bool questionMark(char32_t ch) {
+  return ch == U'?';
+}
+
+// The screen's rows end to end: a terminal that answers no cursor report is
+// no ANSI caller, and the door's text runs on from row to row.
+std::string screenText(const VtermScreen& s) {
+  std::string all;
+  for (int r = 1; r <= s.rows(); ++r) all += s.rowText(r);
+  return all;
+}
+
+// The visit of a caller the door does not take for ANSI: its screens as
+// they are, the prompts where the text has got to.
+std::vector<VisitStep> aPlainVisit() {
+  const auto has = [](std::string text) {
+    return [text](const VtermScreen& s) { return screenText(s).find(text) != std::string::npos; };
+  };
+  return {
+      {"the intro", "", has("ny Key>")},
+      {"the jackpot screen", " ", has("Paid - $0<Any Key>")},
+      {"the standings", " ", has("Play or Quit")},
+      {"the machine", "P", has("Quit   25500000")},
+      // The turns left and the bankroll run together after the result.
+      {"a spin", "100\r",
+       [](const VtermScreen& s) {
+         return std::regex_search(screenText(s), std::regex(" {3}24[0-9]{3},[0-9]{3}"));
+       }},
+      {"the final scoreboard", "Q\r", has("<More>")},
+      {"the way back", " ", has("Returning To Test BBS")},
+  };
+}
+
+// A caller whose terminal answers no cursor report, behind a board that
+// decodes the door's output as UTF-8: told so by /UTF8BOARD, the door sends
+// the upper half as UTF-8, and the caller sees what the same terminal sees
+// on a board that passes the bytes as they are; without it, raw code page
+// 437 reaches the board as no UTF-8 and every block and shade is a '?'.
+TEST(Utf8Caller, BehindABoardThatDecodesUtf8ACallerWhoAnswersNothingSeesEveryGlyph) {
+  ASSERT_TRUE(fs::exists(vexlotProgram())) << "build the programs first";
+  using namespace std::chrono_literals;
+  const TerminalTraits silent{.answersCursor = false};
+  // The probe's waits first: a pause for RIP, two for the cursor, two more.
+  const auto introShown = [](ModelCaller& caller) {
+    EXPECT_TRUE(caller.waitFor(aPlainVisit()[0].shown, 15s)) << caller.dump();
+  };
+  const std::vector<VisitStep> steps = aPlainVisit();
+
+  PtyVisit plain(TerminalCharset::kCp437, silent);
+  plain.start({});
+  introShown(plain.caller());
+  const std::vector<ScreenCells> expected = plain.play(steps);
+  ASSERT_EQ(expected.size(), steps.size());
+  EXPECT_EQ(plain.caller().model().requestsAnswered(), 0);
+  EXPECT_GT(cellsShowing({expected[0]}, boxBlockOrShade), 500)
+      << "the intro's boxes, blocks and shades";
+  for (const Glyph& g : kGlyphs)
+    EXPECT_TRUE(anyShows(expected, g.unicode)) << "U+" << std::hex << uint32_t(g.unicode);
+
+  struct Case {
+    const char* name;
+    std::vector<std::string> switches;
+    bool sameScreens;
+  };
+  const Case cases[] = {
+      {"told by /UTF8BOARD", {"/UTF8BOARD"}, true},
+      {"not told", {}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CallerBehindUtf8Board* behind = nullptr;
+    PtyVisit visit([&](PseudoTerminal& pty) {
+      auto caller = std::make_unique<CallerBehindUtf8Board>(pty, silent);
+      behind = caller.get();
+      return caller;
+    });
+    visit.start(c.switches);
+    introShown(visit.caller());
+    if (c.sameScreens) {
+      const std::vector<ScreenCells> seen = visit.play(steps);
+      ASSERT_EQ(seen.size(), steps.size());
+      for (size_t i = 0; i < seen.size(); ++i)
+        EXPECT_EQ(cellDifferences(expected[i], seen[i]), "") << steps[i].name;
+      EXPECT_TRUE(wellFormedUtf8(behind->doorStream())) << "all of it UTF-8 to the board";
+    } else {
+      const ScreenCells intro = cellsOf(visit.caller().screen(), 24);
+      EXPECT_GT(cellsShowing({intro}, questionMark), 500) << "the intro's blocks as '?'";
+      EXPECT_EQ(cellsShowing({intro}, boxBlockOrShade), 0);
+    }
+  }
+}
+
 TEST(Utf8Caller, UnicodeTerminalsSeeTheVisitACodePage437TerminalSees) {
   ASSERT_TRUE(fs::exists(vexlotProgram())) << "build the programs first";
   const std::vector<VisitStep> steps = theVisit();
 
-  Visit pc(TerminalCharset::kCp437);
+  PtyVisit pc(TerminalCharset::kCp437);
   pc.start({});
   const std::vector<ScreenCells> expected = pc.play(steps);
   ASSERT_EQ(expected.size(), steps.size());
   // It answered the probe, and the door stayed with the bytes as they are.
-  EXPECT_EQ(pc.caller.model().requestsAnswered(), 3) << "the ANSI question and the probe's two";
+  EXPECT_EQ(pc.caller().model().requestsAnswered(), 3) << "the ANSI question and the probe's two";
   const std::string pcStream = pc.afterTheProbe();
   for (const Glyph& g : kGlyphs) {
     EXPECT_TRUE(anyShows(expected, g.unicode))
@@ -162,15 +292,15 @@ TEST(Utf8Caller, UnicodeTerminalsSeeTheVisitACodePage437TerminalSees) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Visit modern(TerminalCharset::kUtf8);
+    PtyVisit modern(TerminalCharset::kUtf8);
     modern.start(c.switches);
     const std::vector<ScreenCells> seen = modern.play(steps);
     ASSERT_EQ(seen.size(), steps.size());
     for (size_t i = 0; i < seen.size(); ++i)
       EXPECT_EQ(cellDifferences(expected[i], seen[i]), "") << steps[i].name;
 
-    const std::string& stream = modern.caller.model().stream();
-    EXPECT_EQ(modern.caller.model().requestsAnswered(), c.requests);
+    const std::string& stream = modern.caller().model().stream();
+    EXPECT_EQ(modern.caller().model().requestsAnswered(), c.requests);
     EXPECT_EQ(has(stream, kWideOne), c.requests == 3) << "the probe's wide glyph";
     EXPECT_TRUE(wellFormedUtf8(stream)) << "UTF-8 from end to end";
     const std::string after = modern.afterTheProbe();
@@ -208,21 +338,21 @@ TEST(Utf8Caller, TheProbeLeavesTheCallersScreenAsFound) {
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(c.name) +
                    (charset == TerminalCharset::kUtf8 ? ", UTF-8" : ", code page 437"));
-      Visit visit(charset);
+      PtyVisit visit(charset);
       // The board's own words, on the terminal's side of the line before the
       // door has it: written to the pseudo-terminal as the board writes.
       ASSERT_EQ(::write(visit.pty.terminalFd(), c.boardText.data(), c.boardText.size()),
                 static_cast<ssize_t>(c.boardText.size()));
-      ASSERT_TRUE(visit.caller.waitFor([&](const VtermScreen& s) {
+      ASSERT_TRUE(visit.caller().waitFor([&](const VtermScreen& s) {
         return s.cursorRow() == c.row && s.cursorCol() == c.col;
-      })) << visit.caller.dump();
-      const ScreenCells found = cellsOf(visit.caller.screen(), 24);
-      const size_t boardBytes = visit.caller.model().stream().size();
+      })) << visit.caller().dump();
+      const ScreenCells found = cellsOf(visit.caller().screen(), 24);
+      const size_t boardBytes = visit.caller().model().stream().size();
 
       visit.start({});
-      ASSERT_TRUE(visit.caller.waitFor(stepsToTheMachine()[0].shown)) << visit.caller.dump();
-      const std::string& stream = visit.caller.model().stream();
-      EXPECT_EQ(visit.caller.model().requestsAnswered(), 3);
+      ASSERT_TRUE(visit.caller().waitFor(stepsToTheMachine()[0].shown)) << visit.caller().dump();
+      const std::string& stream = visit.caller().model().stream();
+      EXPECT_EQ(visit.caller().model().requestsAnswered(), 3);
       const size_t clear = stream.find("\x1b[2J", boardBytes);
       ASSERT_NE(clear, std::string::npos);
       TerminalModel before(charset);

@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "support/door_process.h"
@@ -21,7 +22,9 @@ using ScreenShown = std::function<bool(const quorel::testing::VtermScreen&)>;
 
 class ModelCaller {
  public:
-  explicit ModelCaller(quorel::testing::TerminalCharset charset) : model_(charset) {}
+  explicit ModelCaller(quorel::testing::TerminalCharset charset,
+                       quorel::testing::TerminalTraits traits = {})
+      : model_(charset, 25, 80, std::move(traits)) {}
   virtual ~ModelCaller() = default;
   ModelCaller(const ModelCaller&) = delete;
   ModelCaller& operator=(const ModelCaller&) = delete;
@@ -52,8 +55,9 @@ class ModelCaller {
 // On a pseudo-terminal: keys and answers go as they are.
 class PtyModelCaller final : public ModelCaller {
  public:
-  PtyModelCaller(quorel::testing::PseudoTerminal& pty, quorel::testing::TerminalCharset charset)
-      : ModelCaller(charset), pty_(pty) {}
+  PtyModelCaller(quorel::testing::PseudoTerminal& pty, quorel::testing::TerminalCharset charset,
+                 quorel::testing::TerminalTraits traits = {})
+      : ModelCaller(charset, std::move(traits)), pty_(pty) {}
   void type(std::string_view keys) override { pty_.type(keys); }
 
  private:

@@ -2,14 +2,17 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 namespace quorel::testing {
 
 namespace {
 
 constexpr std::string_view kRequest = "\x1b[6n";
+constexpr std::string_view kRipRequest = "\x1b[!";
 
-// How many bytes at the end of `text` could be the start of a request.
+// How many bytes at the end of `text` could be the start of a request (the
+// RIP question starts as the cursor's does).
 size_t requestStartAtEnd(std::string_view text) {
   for (size_t n = std::min(text.size(), kRequest.size() - 1); n > 0; --n)
     if (text.substr(text.size() - n) == kRequest.substr(0, n)) return n;
@@ -43,12 +46,14 @@ std::string rowsText(const ScreenCells& s) {
 
 }  // namespace
 
-TerminalModel::TerminalModel(TerminalCharset charset, int rows, int cols)
-    : charset_(charset), screen_(rows, cols, true) {}
+TerminalModel::TerminalModel(TerminalCharset charset, int rows, int cols, TerminalTraits traits)
+    : charset_(charset), traits_(std::move(traits)), screen_(rows, cols, true) {}
 
 void TerminalModel::draw(std::string_view bytes) {
-  if (bytes.empty()) return;
-  screen_.feed(charset_ == TerminalCharset::kCp437 ? cp437ForVterm(bytes) : std::string(bytes));
+  std::string drawn(bytes);
+  if (traits_.swallowsShifts) std::erase_if(drawn, [](char c) { return c == 14 || c == 15; });
+  if (drawn.empty()) return;
+  screen_.feed(charset_ == TerminalCharset::kCp437 ? cp437ForVterm(drawn) : drawn);
 }
 
 std::string TerminalModel::feed(std::string_view bytes) {
@@ -57,13 +62,21 @@ std::string TerminalModel::feed(std::string_view bytes) {
   held_.clear();
   std::string answers;
   size_t from = 0;
-  for (size_t at; (at = pending.find(kRequest, from)) != std::string::npos;) {
+  for (;;) {
+    const size_t cursorAt = pending.find(kRequest, from);
+    const size_t ripAt = pending.find(kRipRequest, from);
+    const size_t at = std::min(cursorAt, ripAt);
+    if (at == std::string::npos) break;
+    const bool rip = at == ripAt;
+    const size_t length = rip ? kRipRequest.size() : kRequest.size();
     // Everything before the request is drawn before it is answered.
-    draw(std::string_view(pending).substr(from, at + kRequest.size() - from));
-    answers += "\x1b[" + std::to_string(screen_.cursorRow()) + ";" +
-               std::to_string(screen_.cursorCol()) + "R";
+    draw(std::string_view(pending).substr(from, at + length - from));
+    from = at + length;
+    if (rip ? traits_.ripAnswer.empty() : !traits_.answersCursor) continue;
+    answers += rip ? traits_.ripAnswer
+                   : "\x1b[" + std::to_string(screen_.cursorRow()) + ";" +
+                         std::to_string(screen_.cursorCol()) + "R";
     ++answered_;
-    from = at + kRequest.size();
   }
   const std::string_view rest = std::string_view(pending).substr(from);
   const size_t keep = requestStartAtEnd(rest);

@@ -2,7 +2,7 @@
 // and each cursor-position request (ESC [ 6 n) is answered with where the
 // cursor really is at that point of the stream, as a real terminal answers
 // it.  The door's probes of the terminal then see the columns its glyphs
-// really took.
+// really took.  Some terminals answer less, or draw less (Traits).
 #pragma once
 
 #include <string>
@@ -18,9 +18,27 @@ enum class TerminalCharset {
   kUtf8,   // the bytes decoded as UTF-8, as a modern terminal draws them
 };
 
+// How a terminal differs from a plain ANSI one that answers cursor reports.
+struct TerminalTraits {
+  // Answers ESC [ 6 n; a telnet client in plain `ansi` mode may not.
+  bool answersCursor = true;
+  // Answers the RIP question (ESC [ !) with this, when not empty, in turn
+  // with the cursor reports.
+  std::string ripAnswer = {};
+  // Codes 14 and 15 draw nothing and move no cursor, as RIPterm and SyncTERM
+  // with RIP on take them.
+  bool swallowsShifts = false;
+};
+
+// SyncTERM with RIP switched on (RIPv1).
+inline TerminalTraits syncTermWithRip() {
+  return {.ripAnswer = "RIPSCRIP015410", .swallowsShifts = true};
+}
+
 class TerminalModel {
  public:
-  explicit TerminalModel(TerminalCharset charset, int rows = 25, int cols = 80);
+  explicit TerminalModel(TerminalCharset charset, int rows = 25, int cols = 80,
+                         TerminalTraits traits = {});
 
   // Draws what came and returns the terminal's answers to the requests in
   // it, in order.  A request split across two calls is answered whole.
@@ -38,6 +56,7 @@ class TerminalModel {
   void draw(std::string_view bytes);
 
   TerminalCharset charset_;
+  TerminalTraits traits_;
   VtermScreen screen_;
   std::string stream_;
   std::string held_;  // the end of the last feed, when it may begin a request

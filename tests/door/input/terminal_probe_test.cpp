@@ -217,6 +217,8 @@ TEST(Detectgr, OneRoundTripForAnAnsweringTerminal) {
     EXPECT_EQ(visible(f.link.sent()), visible(asked)) << "the questions, in their order";
     EXPECT_EQ(f.door.callerLine().encoding(),
               drawn ? CallerEncoding::kUtf8 : CallerEncoding::kCp437);
+    EXPECT_EQ(f.door.callerLine().ripTerminal(), c.ripMode == 1)
+        << "a RIP terminal's line sends the glyphs it swallows as others";
     expectNoAnswerLeft(f);
   }
 }
@@ -401,6 +403,104 @@ TEST(Detectgr, WhenTheDrawingProbeIsNotSent) {
     EXPECT_EQ(f.door.callerLine().encoding(), c.encoding);
     EXPECT_EQ(terminal.row(), 24);
     EXPECT_EQ(terminal.col(), 80);
+  }
+}
+
+// A board that decodes the door's output as UTF-8 (/UTF8BOARD) turns raw
+// code page 437 into '?': a terminal that tells the probe nothing gets the
+// upper half as UTF-8 there, which such a board gives a code-page-437
+// caller back as the bytes themselves.  What the terminal does say stands,
+// and the door asks exactly what it asks without the switch.
+TEST(Detectgr, BehindABoardThatDecodesUtf8ATerminalThatSaysNothingGetsUtf8h) {
+  struct Case {
+    const char* name;
+    Terminal terminal;
+    CallerEncoding without, with;
+    std::function<void(DoorFixture&)> set = [](DoorFixture&) {};
+  };
+  const Case cases[] = {
+      {"no cursor report at all", {}, CallerEncoding::kCp437, CallerEncoding::kUtf8HighHalf},
+      {"a RIP terminal, which is not asked how it draws",
+       {.ripAfter = 0.02, .cursorAfter = 0.03},
+       CallerEncoding::kCp437,
+       CallerEncoding::kUtf8HighHalf},
+      {"silent to the drawing probe",
+       {.cursorAfter = 0.02, .cursorUpTo = 1},
+       CallerEncoding::kCp437,
+       CallerEncoding::kUtf8HighHalf},
+      {"a report with no place in it",
+       {.cursorAfter = 0.02, .reportAs = "\x1b[R"},
+       CallerEncoding::kCp437,
+       CallerEncoding::kUtf8HighHalf},
+      {"a UTF-8 caller, found",
+       {.cursorAfter = 0.02},
+       CallerEncoding::kUtf8,
+       CallerEncoding::kUtf8},
+      {"a code-page-437 caller the board encodes for, found",
+       {.cursorAfter = 0.02, .draws = kReencodedForCp437},
+       CallerEncoding::kUtf8HighHalf,
+       CallerEncoding::kUtf8HighHalf},
+      {"three glyphs each: what the terminal says stands",
+       {.cursorAfter = 0.02, .draws = kCp437Terminal},
+       CallerEncoding::kCp437,
+       CallerEncoding::kCp437},
+      {"code page 437 chosen on the command line",
+       {},
+       CallerEncoding::kCp437,
+       CallerEncoding::kCp437,
+       [](DoorFixture& f) { f.door.encodingFromCommandLine = true; }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string asked[2];
+    double seconds[2];
+    for (const bool board : {false, true}) {
+      DoorFixture f;
+      f.remoteAnsi();
+      c.set(f);
+      f.door.boardDecodesUtf8 = board;
+      ScriptedTerminal terminal(f, c.terminal);
+      const LocalTime start = f.clock.now();
+      f.door.DETECTGR();
+      seconds[board] = f.secondsSince(start);
+      asked[board] = f.link.sent();
+      const CallerEncoding encoding = board ? c.with : c.without;
+      EXPECT_EQ(f.door.callerLine().encoding(), encoding) << (board ? "with" : "without");
+      if (encoding != CallerEncoding::kCp437) {
+        EXPECT_EQ(f.screen.rowText(25).substr(53, 5), encodingLabel(encoding))
+            << "the status line shows the new encoding";
+      }
+      expectNoAnswerLeft(f);
+    }
+    EXPECT_EQ(visible(asked[1]), visible(asked[0])) << "the same questions";
+    EXPECT_EQ(seconds[1], seconds[0]) << "in the same time";
+  }
+}
+
+// After a RIP answer the caller's line sends a sun the terminal draws; the
+// local screen keeps the sun, and every other caller gets the byte.
+TEST(Detectgr, ARipTerminalIsSentASunItDraws) {
+  struct Case {
+    const char* name;
+    Terminal terminal;
+    std::string sent;
+  };
+  const Case cases[] = {
+      {"a RIP terminal", {.ripAfter = 0.02, .cursorAfter = 0.03}, "***"},
+      {"an ANSI terminal", {.cursorAfter = 0.02, .draws = kCp437Terminal}, "\x0F\x0F\x0F"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    DoorFixture f;
+    f.remoteAnsi();
+    ScriptedTerminal terminal(f, c.terminal);
+    f.door.DETECTGR();
+    f.link.take();
+    f.door.DISPTEXT("\x0F\x0F\x0F", {.fg = 11, .row = 5, .col = 10});
+    const std::string sent = f.link.take();
+    EXPECT_NE(sent.find(c.sent), std::string::npos) << visible(sent);
+    EXPECT_EQ(sent.find(c.sent == "***" ? "\x0F" : "*"), std::string::npos) << visible(sent);
+    EXPECT_EQ(f.screen.rowText(5).substr(9, 3), "\x0F\x0F\x0F") << "the local screen's suns";
   }
 }
 

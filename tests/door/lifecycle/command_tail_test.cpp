@@ -24,6 +24,18 @@ const Case kCases[] = {
      "node1.cfg /UTF8 /5",
      {.configPath = "node1.cfg", .encoding = CallerEncoding::kUtf8, .irqNumber = 5}},
     {"a line switch first is no path", "/RAW node1.cfg", {.raw = true}},
+    // A board that decodes the door's output as UTF-8 says nothing of the
+    // caller's terminal: the encoding is still the probe's or the switches'.
+    {"the board's decoding, in any case",
+     "node1.cfg /fd /Utf8Board",
+     {.configPath = "node1.cfg", .fossil = true, .utf8Board = true}},
+    {"the board's decoding beside an encoding",
+     "node1.cfg /UTF8BOARD /CP437",
+     {.configPath = "node1.cfg", .encoding = CallerEncoding::kCp437, .utf8Board = true}},
+    {"the board's decoding leaves the interrupt line alone",
+     "node1.cfg /UTF8BOARD /5",
+     {.configPath = "node1.cfg", .utf8Board = true, .irqNumber = 5}},
+    {"the board's decoding first is no path", "/UTF8BOARD node1.cfg", {.utf8Board = true}},
     {"a word that only starts like one is not a switch",
      "node1.cfg /UTF8X",
      {.configPath = "node1.cfg", .irqNumber = 0}},
@@ -102,6 +114,7 @@ TEST(CommandTail, ReadsThePathAndTheSwitches) {
     EXPECT_EQ(parsed.irqNumber, c.parsed.irqNumber);
     EXPECT_EQ(parsed.raw, c.parsed.raw);
     EXPECT_EQ(parsed.encoding, c.parsed.encoding);
+    EXPECT_EQ(parsed.utf8Board, c.parsed.utf8Board);
   }
 }
 

@@ -120,6 +120,46 @@ TEST_F(CallerLineTest, TelnetAndUtf8InInThatOrder) {
   EXPECT_EQ(readAll(), "y");
 }
 
+// A RIP terminal swallows codes 14 and 15: the sun goes as '*' and the
+// notes as the hooked f, in whatever else the line does; nothing else moves.
+TEST_F(CallerLineTest, ARipTerminalGetsGlyphsItDrawsForTheOnesItSwallows) {
+  const std::string door = "\x0F\x0F\x0F\x1b[1;36m\x0E\x01\x06\xFF\r\n";
+  struct Case {
+    const char* name;
+    bool telnet;
+    CallerEncoding encoding;
+    std::string sent;
+  };
+  const Case cases[] = {
+      {"code page 437", false, CallerEncoding::kCp437, "***\x1b[1;36m\x9F\x01\x06\xFF\r\n"},
+      {"code page 437 on telnet", true, CallerEncoding::kCp437,
+       "***\x1b[1;36m\x9F\x01\x06\xFF\xFF\r\n"},
+      {"UTF-8", false, CallerEncoding::kUtf8, "***\x1b[1;36mƒ☺♠\u00A0\r\n"},
+      {"the upper half as UTF-8", true, CallerEncoding::kUtf8HighHalf,
+       "***\x1b[1;36mƒ\x01\x06\u00A0\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CallerLine rip;
+    rip.wrap(fake);
+    rip.setTelnet(c.telnet);
+    rip.setEncoding(c.encoding);
+    rip.setRipTerminal(true);
+    fake.take();
+    rip.COMSEND(door);
+    EXPECT_EQ(fake.take(), c.sent);
+    // Its keys are read as before: a code-page-437 one as it is.
+    if (c.encoding == CallerEncoding::kCp437 && !c.telnet) {
+      fake.receive("\x0F\xB0x");
+      std::string keys;
+      while (rip.COMREADY()) keys += static_cast<char>(rip.COMREAD());
+      EXPECT_EQ(keys, "\x0F\xB0x");
+    }
+  }
+  // Any other terminal gets the codes themselves.
+  EXPECT_EQ(sentFor("\x0E\x0F"), "\x0E\x0F");
+}
+
 TEST_F(CallerLineTest, PurgeDropsWhatWasTranslatedButNotRead) {
   line.setEncoding(CallerEncoding::kUtf8);
   fake.receive("ab\xC3\xA9");
