@@ -13,6 +13,7 @@
 #include "door/platform/files.h"
 #include "support/door_fixture.h"
 #include "support/drop_file_visit.h"
+#include "support/folder_watch.h"
 #include "support/fixture_files.h"
 #include "support/temp_dir.h"
 
@@ -458,6 +459,15 @@ TEST(DoorSysDoor, OnlyDoorSysIsWrittenBack) {
     visit.door.WRITEBACK();
     EXPECT_EQ(TempDir::read(visit.onDisk), before);
   }
+}
+
+// The look before the read and the read share one open.
+TEST(DoorSysDoor, StartUpOpensTheFileOnce) {
+  DoorSysVisit visit(dropFixtureLines("enigma/DOOR.SYS"));
+  testing::FolderWatch watch(visit.dir.path());
+  readDropFile(visit.door, *dropKindRow(DropKind::kDoorSys));
+  EXPECT_EQ(watch.opensOf("door.sys"), 1);
+  EXPECT_EQ(visit.door.session.userName, "Nora Q Vance");
 }
 
 // A file the rule refuses stops the start: the sysop is told at once, and
