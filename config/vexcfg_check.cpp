@@ -92,7 +92,10 @@ void bulletinLine(size_t number, std::string_view what, const std::string& path,
     report.warning("no path: the game has nowhere to write this bulletin");
     return;
   }
-  if (const auto folder = around.folderOf(path)) {
+  if (const auto found = around.findFile(path); found && around.isFolder(*found)) {
+    report.refusal("that is a folder, not a file: the game cannot write this bulletin, and "
+                   "every visit would end with exit 1");
+  } else if (const auto folder = around.folderOf(path)) {
     report.note("its folder is there: " + *folder);
   } else {
     report.warning("its folder is not there now: the game cannot write this bulletin");
@@ -121,9 +124,16 @@ CheckReport checkConfigurationText(std::string_view name, std::string_view text,
     } else {
       report.note("kind: " + std::string(row->name));
       if (const auto found = around.findFile(dropPath)) {
-        report.note(*found == dropPath ? "there now" : "there now, as " + *found);
-      } else {
+        if (around.isFolder(*found)) {
+          report.refusal("that is a folder, not a file: no board can write the drop file "
+                         "there, and the door cannot read it");
+        } else {
+          report.note(*found == dropPath ? "there now" : "there now, as " + *found);
+        }
+      } else if (around.folderOf(dropPath)) {
         report.warning("not there now (the board writes it for each call)");
+      } else {
+        report.refusal("its folder is not there: no board can write the drop file there");
       }
     }
     const std::string bbs(quorel::trimBlanks(config.readLine(kConfigurationTag)));
@@ -188,6 +198,11 @@ Surroundings realSurroundings() {
         if (!std::filesystem::is_directory(folder, ignored)) return std::nullopt;
         return folder.string();
       },
+      .isFolder =
+          [](std::string_view path) {
+            std::error_code ignored;
+            return std::filesystem::is_directory(std::string(path), ignored);
+          },
   };
 }
 

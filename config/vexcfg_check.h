@@ -20,6 +20,8 @@ struct Surroundings {
   std::function<std::optional<std::string>(std::string_view path)> findFile;
   // The folder a file of that name would be written in, when it is there.
   std::function<std::optional<std::string>(std::string_view path)> folderOf;
+  // Whether a path found is a folder.
+  std::function<bool(std::string_view path)> isFolder;
 };
 
 // The process's environment and the file system, found as the door finds

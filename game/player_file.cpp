@@ -56,16 +56,17 @@ void takeAllTimeHigh(ContestHeader& header, const std::vector<PlayerRecord>& pla
 // The caller holds the lock, so no other door is between writing and
 // renaming a temporary of its own.
 void writePlayerFile(const ContestHeader& header, const std::vector<PlayerRecord>& players) {
-  quorel::removeLeftoverTemporaries(kPlayerFileName);
-  quorel::replaceFile(kPlayerFileName, formatPlayerFile(header, players), kWriteLocation);
+  quorel::replaceFileClearingLeftovers(kPlayerFileName, formatPlayerFile(header, players),
+                                       kWriteLocation);
 }
 
-// A new week's file; the caller holds the lock.
-void writeNewPlayerFile(Game& game) {
+// A new week's file where `missing` found none; the caller holds the lock
+// it looked under, so its listing of the folder still holds.
+void writeNewPlayerFile(Game& game, const quorel::FileToRead& missing) {
   DAYNUMBER(game);
   ContestHeader header;
   header.nextResetDay = NEXTMONDAY(game.today);
-  writePlayerFile(header, {});
+  quorel::replaceFileClearingLeftovers(missing, formatPlayerFile(header, {}), kWriteLocation);
 }
 
 // A file the game cannot trust: left as it is, with a copy for the sysop
@@ -114,7 +115,7 @@ PlayerFileOnDisk readOrCreateFile(Game& game, bool lockHeld) {
   quorel::FileToRead file(kPlayerFileName);
   if (!file.entryFound()) {
     if (lockHeld) {
-      writeNewPlayerFile(game);
+      writeNewPlayerFile(game, file);
     } else {
       NEWPLAYERFILE(game);
     }
@@ -167,8 +168,9 @@ void NEWPLAYERFILE(Game& game) {
   quorel::FileLock lock(kPlayerLockName, kLockLocation);
   // Whatever stands under the name, even what the game cannot read, is the
   // file: never written over.
-  if (quorel::findFile(kPlayerFileName)) return;
-  writeNewPlayerFile(game);
+  const quorel::FileToRead file(kPlayerFileName);
+  if (file.entryFound()) return;
+  writeNewPlayerFile(game, file);
 }
 
 void LOADPLAYERS(Game& game) {

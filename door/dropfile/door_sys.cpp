@@ -1,7 +1,9 @@
 #include "door/dropfile/door_sys.h"
 
+#include <algorithm>
 #include <array>
 
+#include "door/dropfile/drop_lines.h"
 #include "door/dropfile/write_forms.h"
 #include "door/text/text_values.h"
 #include "door/text/time_text.h"
@@ -94,6 +96,31 @@ constexpr std::array<LineUse, kDoorSysLines> kLines = {{
     {.use = Use::kKept16},                              // 52 messages left
 }};
 
+// What each line of the short form is, for a detail that says which one is
+// missing.
+constexpr std::array<std::string_view, kDoorSysShortLines> kLineNames = {
+    "the port",           "the caller's speed",   "the data bits",        "the node number",
+    "the locked speed",   "the local screen",     "the printer",          "the page bell",
+    "the caller alarm",   "the user's name",      "the city",             "the home phone",
+    "the data phone",     "the password",         "the security level",   "the times on",
+    "the last call",      "the seconds left",     "the minutes left",     "the graphics",
+    "the page length",    "the expert mode",      "the conferences",      "the conference last in",
+    "the expiry date",    "the user record",      "the protocol",         "the uploads",
+    "the downloads",      "the kilobytes today",  "the kilobytes a day",
+};
+
+// The lines the door cannot do without and every board writes as a whole
+// number: what the caller may do and for how long.
+constexpr size_t kNumberLines[] = {15, 19};
+
+// A whole number, a minus before it allowed, blanks around it.
+bool isWholeNumber(std::string_view line) {
+  line = trimBlanks(line);
+  if (line.starts_with('-')) line.remove_prefix(1);
+  return !line.empty() && std::all_of(line.begin(), line.end(),
+                                      [](char c) { return c >= '0' && c <= '9'; });
+}
+
 std::string_view part(std::string_view text, size_t from, size_t count) {
   return from < text.size() ? text.substr(from, count) : std::string_view{};
 }
@@ -126,6 +153,25 @@ int16_t logonMinuteOf(std::string_view logonTime) {
   const double hours = numericValue(part(logonTime, 0, 2));
   const double minutes = numericValue(lastTwo(logonTime));
   return nearestInt16(hours * 60 + minutes);
+}
+
+std::optional<RunError> doorSysProblem(const std::vector<std::string>& lines,
+                                       std::string_view path) {
+  const size_t count = lines.size();
+  if (count < kDoorSysShortLines)
+    return RunError(kInputPastEnd, kDoorSysReadTag,
+                    lineOfFile(count + 1, path) + " is missing (" +
+                        std::string(kLineNames[count]) + "): the file has " +
+                        std::to_string(count) + " lines, DOOR.SYS at least 31");
+  for (const size_t number : kNumberLines) {
+    const std::string_view line = lines[number - 1];
+    if (!isWholeNumber(line))
+      return RunError(kTypeMismatch, kDoorSysReadTag,
+                      lineOfFile(number, path) + " is \"" + shownLine(line) +
+                          "\", which is not a number (" + std::string(kLineNames[number - 1]) +
+                          ")");
+  }
+  return std::nullopt;
 }
 
 void readDoorSysLines(const std::vector<std::string>& lines, CallerSession& session) {

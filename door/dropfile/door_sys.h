@@ -5,16 +5,20 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "door/dropfile/caller_session.h"
 #include "door/platform/clock.h"
+#include "door/platform/errors.h"
 
 namespace quorel {
 
 inline constexpr int kDoorSysLines = 52;
+// The short form's lines: every board writes at least these.
+inline constexpr int kDoorSysShortLines = 31;
 // Where a failure reading or writing DOOR.SYS is reported from.
 inline constexpr int16_t kDoorSysReadTag = 30;
 inline constexpr int16_t kDoorSysWriteTag = 31;
@@ -34,6 +38,15 @@ bool namesAPort(std::string_view portText);
 // Minute of the day of a logon time: its first two characters as hours,
 // its last two as minutes ("09:07" gives 547).
 int16_t logonMinuteOf(std::string_view logonTime);
+
+// What makes a DOOR.SYS unfit to start on, as the error to stop with (62
+// for a file short of the short form's 31 lines, 13 for text where the
+// security level or the minutes left belong), its detail naming the line
+// of `path`; nothing for a file every board's form of it passes.  The rest
+// is taken as it comes: boards leave phones and protocols blank and write
+// letters in the later lines.
+std::optional<RunError> doorSysProblem(const std::vector<std::string>& lines,
+                                       std::string_view path);
 
 // Fills the record's DOOR.SYS fields from the file's lines, line 1 first
 // (missing lines are empty), and keeps the lines, blanks trimmed, for the

@@ -3,12 +3,15 @@
 
 #include "door/door.h"
 #include "door/platform/errors.h"
+#include "door/platform/files.h"
 #include "door/platform/hangup_signals.h"
 
 namespace quorel {
 
 void Door::CHKDROP(std::string_view path, int16_t tag) {
-  if (FEXIST(path) == -1) return;
+  // Whatever stands under the name is the board's file: its reader says
+  // what is wrong with one that will not read, at once.
+  if (findFile(path)) return;
   screen_.clearWindow();
   screen_.ringBell();
   localText(19, 20, "Error reading System File!!", 12, 0);

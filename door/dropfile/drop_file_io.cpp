@@ -16,9 +16,19 @@ void readDropFile(Door& door, const DropKindRow& row) {
       return;
     }
     const std::string& path = session.dropFilePath;
-    door.CHKDROP(path, row.readTag);
-    const std::vector<std::string> lines = splitLines(readWholeFile(path, row.readTag));
-    row.readLines({.lines = lines, .path = path, .now = door.clock().now()}, session);
+    // One open for the look and the read.  Only a file that is not there
+    // waits for the sysop; one that is there and will not read (no
+    // permission, a folder, a FIFO) is reported at once as what it is.
+    FileToRead file(path);
+    if (!file.entryFound()) {
+      door.CHKDROP(path, row.readTag);
+      file = FileToRead(path);  // it came while the sysop read the screen
+    }
+    const std::vector<std::string> lines = splitLines(file.readAll(row.readTag));
+    const DropFileLines read{.lines = lines, .path = path, .now = door.clock().now()};
+    if (row.problemOf != nullptr)
+      if (std::optional<RunError> problem = row.problemOf(read)) throw *problem;
+    row.readLines(read, session);
   } catch (const RunError& error) {
     door.ERRTEXT(error);
   }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -12,6 +13,7 @@
 
 #include "door/dropfile/caller_session.h"
 #include "door/platform/clock.h"
+#include "door/platform/errors.h"
 
 namespace quorel {
 
@@ -40,6 +42,10 @@ struct DropKindRow {
   // for a file the board takes nothing back from.
   void (*readLines)(const DropFileLines& file, CallerSession& session) = nullptr;
   std::string (*writeText)(const CallerSession& session) = nullptr;
+  // What makes a line file unfit to start on, looked at before its reader
+  // takes the lines: start-up stops with the error, and nothing is written
+  // back over the board's file.
+  std::optional<RunError> (*problemOf)(const DropFileLines& file) = nullptr;
   // PCBoard's binary records, spread over several files: the door's own
   // steps, which throw on a failure.  Named in place of the line functions.
   void (Door::*readRecords)() = nullptr;

@@ -28,6 +28,17 @@ int32_t int32Of(std::string_view line) {
   return nearestInt32(numericValue(line));
 }
 
+std::string shownLine(std::string_view line) {
+  std::string text(line.substr(0, 40));
+  for (char& c : text)
+    if (static_cast<unsigned char>(c) < 32 || c == 127) c = '?';
+  return text;
+}
+
+std::string lineOfFile(size_t number, std::string_view path) {
+  return "line " + std::to_string(number) + " of " + std::string(path);
+}
+
 std::string crLfText(const std::vector<std::string>& lines) {
   std::string text;
   for (const std::string& line : lines) {

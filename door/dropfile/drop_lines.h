@@ -21,6 +21,13 @@ std::string_view lineAt(const std::vector<std::string>& kept, size_t number);
 int16_t int16Of(std::string_view line);
 int32_t int32Of(std::string_view line);
 
+// A line as an error's detail shows it: its first 40 characters, each
+// control character as "?", so that it stays on one line of the error log.
+std::string shownLine(std::string_view line);
+
+// "line 19 of /bbs/node1/DOOR.SYS", for a detail.
+std::string lineOfFile(size_t number, std::string_view path);
+
 // The text of a drop file: each line ended by CR LF.
 std::string crLfText(const std::vector<std::string>& lines);
 

@@ -61,8 +61,10 @@ bool entryExists(const std::string& path) {
 // case, so that the same files always give the same answer.  A directory on
 // the way must be a directory: a file "data" does not hide a directory
 // "DATA".
+// When it lists `dir`, the names there go to `listed`.
 std::optional<std::string> matchEntry(const std::string& dir, const std::string& part,
-                                      bool wantDirectory) {
+                                      bool wantDirectory,
+                                      std::vector<std::string>* listed = nullptr) {
   auto fits = [&](const std::string& entry) {
     const std::string path = join(dir, entry);
     return wantDirectory ? isDirectory(path) : entryExists(path);
@@ -74,6 +76,7 @@ std::optional<std::string> matchEntry(const std::string& dir, const std::string&
   if (d == nullptr) return std::nullopt;
   std::vector<std::string> candidates;
   while (const dirent* e = ::readdir(d)) {
+    if (listed != nullptr) listed->emplace_back(e->d_name);
     if (sameIgnoringCase(e->d_name, part)) candidates.emplace_back(e->d_name);
   }
   ::closedir(d);
@@ -90,13 +93,15 @@ struct Lookup {
   bool found = false;             // and so does the last entry
   // The entry's own status (lstat), when it was found as written.
   std::optional<struct stat> entry;
+  // The names in the entry's folder, when it was listed on the way.
+  std::optional<std::vector<std::string>> folderEntries;
 };
 
 Lookup lookUp(std::string_view name) {
   const std::string written = withSlashes(name);
   if (written.empty()) return {};
   struct stat st {};
-  if (::lstat(written.c_str(), &st) == 0) return {written, true, true, st};
+  if (::lstat(written.c_str(), &st) == 0) return {written, true, true, st, std::nullopt};
 
   std::vector<std::string> parts;
   for (size_t from = 0; from <= written.size();) {
@@ -114,7 +119,11 @@ Lookup lookUp(std::string_view name) {
     const bool last = i + 1 == parts.size();
     if (last) out.directoriesFound = onTrack;
     std::optional<std::string> entry;
-    if (onTrack) entry = matchEntry(out.path, parts[i], !last);
+    if (onTrack) {
+      std::vector<std::string> listed;
+      entry = matchEntry(out.path, parts[i], !last, last ? &listed : nullptr);
+      if (last && !listed.empty()) out.folderEntries = std::move(listed);
+    }
     if (!entry) {
       onTrack = false;
       entry = parts[i];
@@ -152,11 +161,13 @@ void writeAll(int fd, std::string_view bytes, int16_t location, const std::strin
 struct Target {
   std::string path;
   std::optional<struct stat> old;
+  // The names in the target's folder, when the look-up listed it.
+  std::optional<std::vector<std::string>> folderEntries;
 };
 
 Target replacementTarget(std::string_view name) {
-  const Lookup found = lookUp(name);
-  Target target{found.path, std::nullopt};
+  Lookup found = lookUp(name);
+  Target target{found.path, std::nullopt, std::move(found.folderEntries)};
   if (!found.found) return target;
   struct stat st {};
   if (found.entry) {
@@ -169,7 +180,10 @@ Target replacementTarget(std::string_view name) {
     return target;
   }
   char real[PATH_MAX];
-  if (::realpath(target.path.c_str(), real) != nullptr) target.path = real;
+  if (::realpath(target.path.c_str(), real) != nullptr) {
+    target.path = real;
+    target.folderEntries.reset();  // another folder's
+  }
   if (::stat(target.path.c_str(), &st) == 0) target.old = st;
   return target;
 }
@@ -251,7 +265,7 @@ std::string pathForWriting(std::string_view name) {
 
 // Non-blocking, so that a FIFO in the file's place cannot hold the door
 // waiting for a writer.
-FileToRead::FileToRead(std::string_view name) {
+FileToRead::FileToRead(std::string_view name) : name_(name) {
   const std::string written = withSlashes(name);
   if (written.empty()) return;
   // The name as written nearly always opens: the look-up without regard to
@@ -266,6 +280,7 @@ FileToRead::FileToRead(std::string_view name) {
     path_ = std::move(found.path);
     found_ = found.found;
     directoriesFound_ = found.directoriesFound;
+    folderEntries_ = std::move(found.folderEntries);
     // Found as written, it fails as it did; found in another case, it is
     // opened under its own name.
     if (path_ != written) {
@@ -326,8 +341,10 @@ std::string readWholeFile(std::string_view name, int16_t location) {
   return FileToRead(name).readAll(location);
 }
 
-void replaceFile(std::string_view name, std::string_view bytes, int16_t location) {
-  const Target found = replacementTarget(name);
+namespace {
+
+// replaceFile, once the target is known.
+void replaceAt(const Target& found, std::string_view bytes, int16_t location) {
   const std::string& target = found.path;
   if (target.empty()) throw RunError(kBadFileName, location, "an empty file name");
   const Placed placed = placeOf(target);
@@ -366,19 +383,23 @@ void replaceFile(std::string_view name, std::string_view bytes, int16_t location
   if (dirFd.get() >= 0) (void)::fsync(dirFd.get());
 }
 
-size_t removeLeftoverTemporaries(std::string_view name) {
-  const std::string target = replacementTarget(name).path;
-  if (target.empty()) return 0;
-  const Placed placed = placeOf(target);
-  DIR* d = ::opendir(placed.dir.c_str());
-  if (d == nullptr) return 0;
-  std::vector<std::string> leftovers;
-  while (const dirent* e = ::readdir(d)) {
-    if (isTemporaryOf(e->d_name, placed.base)) leftovers.emplace_back(e->d_name);
+// The leftover temporaries of the target, from the listing of its folder
+// the look-up made, or from one made now.
+size_t removeLeftoversOf(const Target& found) {
+  if (found.path.empty()) return 0;
+  const Placed placed = placeOf(found.path);
+  std::vector<std::string> entries;
+  if (found.folderEntries) {
+    entries = *found.folderEntries;
+  } else {
+    DIR* d = ::opendir(placed.dir.c_str());
+    if (d == nullptr) return 0;
+    while (const dirent* e = ::readdir(d)) entries.emplace_back(e->d_name);
+    ::closedir(d);
   }
-  ::closedir(d);
   size_t removed = 0;
-  for (const std::string& entry : leftovers) {
+  for (const std::string& entry : entries) {
+    if (!isTemporaryOf(entry, placed.base)) continue;
     const std::string path = join(placed.dir, entry);
     // Never a directory or a link that happens to have such a name.
     struct stat st {};
@@ -386,6 +407,36 @@ size_t removeLeftoverTemporaries(std::string_view name) {
     if (::unlink(path.c_str()) == 0) ++removed;
   }
   return removed;
+}
+
+}  // namespace
+
+void replaceFile(std::string_view name, std::string_view bytes, int16_t location) {
+  replaceAt(replacementTarget(name), bytes, location);
+}
+
+size_t removeLeftoverTemporaries(std::string_view name) {
+  return removeLeftoversOf(replacementTarget(name));
+}
+
+void replaceFileClearingLeftovers(std::string_view name, std::string_view bytes,
+                                  int16_t location) {
+  const Target target = replacementTarget(name);
+  removeLeftoversOf(target);
+  replaceAt(target, bytes, location);
+}
+
+void replaceFileClearingLeftovers(const FileToRead& lookedUp, std::string_view bytes,
+                                  int16_t location) {
+  // Nothing stood under the name in any case when it was looked up, and
+  // its folder was listed then: that listing serves.
+  if (lookedUp.entryFound() || !lookedUp.folderEntries_) {
+    replaceFileClearingLeftovers(lookedUp.name_, bytes, location);
+    return;
+  }
+  const Target target{lookedUp.path_, std::nullopt, lookedUp.folderEntries_};
+  removeLeftoversOf(target);
+  replaceAt(target, bytes, location);
 }
 
 void appendToFile(std::string_view name, std::string_view bytes, int16_t location) {

@@ -50,6 +50,9 @@ class FileToRead {
   std::string readAll(int16_t location);
 
  private:
+  friend void replaceFileClearingLeftovers(const FileToRead& lookedUp, std::string_view bytes,
+                                           int16_t location);
+  std::string name_;  // as asked
   std::string path_;
   bool found_ = false;
   bool directoriesFound_ = false;
@@ -58,6 +61,9 @@ class FileToRead {
   bool regular_ = false;
   size_t size_ = 0;
   Descriptor fd_;
+  // The names in the file's folder, when the look-up listed it (the name
+  // was not there as written).
+  std::optional<std::vector<std::string>> folderEntries_;
 };
 
 // Whether `name` opens for reading and is a regular file.
@@ -86,6 +92,17 @@ void replaceFile(std::string_view name, std::string_view bytes, int16_t location
 // writer of the file takes.  A temporary that cannot be removed is left;
 // returns how many were removed.
 size_t removeLeftoverTemporaries(std::string_view name);
+
+// removeLeftoverTemporaries, then replaceFile, with the folder listed once
+// for both at most.  Only safe while holding the lock every writer of the
+// file takes.
+void replaceFileClearingLeftovers(std::string_view name, std::string_view bytes,
+                                  int16_t location);
+// The same for the file `lookedUp` found missing under that lock: the
+// listing of its folder made then serves, and the folder is not listed
+// again.
+void replaceFileClearingLeftovers(const FileToRead& lookedUp, std::string_view bytes,
+                                  int16_t location);
 
 // Appends `bytes` to the file, creating it. Throws RunError.
 void appendToFile(std::string_view name, std::string_view bytes, int16_t location);

@@ -15,13 +15,19 @@ namespace quorel {
 
 namespace {
 
-// The existing file, opened with `flags`.
+// The existing file, opened with `flags`.  Non-blocking, so that a FIFO in
+// the file's place cannot hold the door waiting for its other end; only a
+// regular file is a file of records.
 Descriptor openExisting(std::string_view name, int flags, int16_t location) {
   if (name.empty()) throw RunError(kBadFileName, location, "an empty file name");
   const std::optional<std::string> path = findFile(name);
   if (!path) throw RunError(kFileNotFound, location, "opening " + std::string(name));
-  Descriptor fd(::open(path->c_str(), flags | O_CLOEXEC));
+  Descriptor fd(::open(path->c_str(), flags | O_NONBLOCK | O_CLOEXEC));
   if (fd.get() < 0) throwErrno(errno, location, "opening " + *path);
+  struct stat st {};
+  if (::fstat(fd.get(), &st) != 0) throwErrno(errno, location, "opening " + *path);
+  if (!S_ISREG(st.st_mode))
+    throw RunError(kPathFileAccessError, location, *path + " is not a regular file");
   return fd;
 }
 

@@ -55,10 +55,23 @@ TEST(VexcfgCheck, ReportsEachConfigurationAsTheDoorReadsIt) {
        {"Line 1, drop file: node%PCBNODE%/door.sys\n",
         "  with the placeholders from the environment: node3/door.sys\n", "  there now\n"}},
       {"missing drop file: only a warning, the board writes it per call",
-       crlf({"node9/DOOR32.SYS", "B", "J", "S", "25", "v.ans", "v.asc", "0"}),
+       crlf({"node3/DOOR32.SYS", "B", "J", "S", "25", "v.ans", "v.asc", "0"}),
        true,
        {"  kind: DOOR32.SYS\n", "  warning: not there now (the board writes it for each call)\n",
         "The door will start with this configuration (1 warning).\n"}},
+      // No board can write the file there, so the door never finds one.
+      {"the drop file's folder is not there",
+       crlf({"node9/DOOR32.SYS", "B", "J", "S", "25", "v.ans", "v.asc", "0"}),
+       false,
+       {"Line 1, drop file: node9/DOOR32.SYS\n  kind: DOOR32.SYS\n"
+        "  error: its folder is not there: no board can write the drop file there\n",
+        "The door would refuse to start with this configuration.\n"},
+       {"warning"}},
+      {"a folder named as the drop file",
+       crlf({"bull/DOOR.SYS", "B", "J", "S", "25", "v.ans", "v.asc", "0"}),
+       false,
+       {"  kind: DOOR.SYS\n  error: that is a folder, not a file: no board can write the drop "
+        "file there, and the door cannot read it\n"}},
       {"unknown kind",
        crlf({"node3/drop.txt", "B", "J", "S", "25", "v.ans", "v.asc", "0"}),
        false,
@@ -95,6 +108,15 @@ TEST(VexcfgCheck, ReportsEachConfigurationAsTheDoorReadsIt) {
        {"Line 6, ANSI bulletin: gone/v.ans\n  warning: its folder is not there now",
         "Line 7, text bulletin: \n  warning: no path",
         "The door will start with this configuration (2 warnings).\n"}},
+      // The game's write of the bulletin fails at the end of every visit.
+      {"a bulletin that is a folder",
+       crlf({"node3/DOOR.SYS", "B", "J", "S", "25", "bull", "BULL/Sub", "0"}),
+       false,
+       {"Line 6, ANSI bulletin: bull\n  error: that is a folder, not a file: the game cannot "
+        "write this bulletin, and every visit would end with exit 1\n",
+        "Line 7, text bulletin: BULL/Sub\n  error: that is a folder",
+        "The door would refuse to start with this configuration.\n"},
+       {"its folder is there"}},
       {"GTUSER.BBS: port and node before the game's lines",
        crlf({"node3/GTUSER.BBS", "B", "J", "S", "2", "0", "30", "v.ans", "v.asc", "1"}),
        true,
@@ -121,7 +143,8 @@ TEST(VexcfgCheck, ReportsEachConfigurationAsTheDoorReadsIt) {
     SCOPED_TRACE(c.name);
     TempDir dir;
     std::filesystem::create_directories("node3");
-    std::filesystem::create_directories("bull");
+    std::filesystem::create_directories("bull/sub");
+    std::filesystem::create_directories("bull/DOOR.SYS");
     TempDir::write("node3/door.sys", "");
     TempDir::write("node1.cfg", c.text);
     const CheckReport report = checkConfigurationFile("node1.cfg", surroundings());

@@ -21,6 +21,7 @@
 #include "game/game.h"
 #include "game/week.h"
 #include "support/door_fixture.h"
+#include "support/folder_watch.h"
 #include "support/temp_dir.h"
 
 namespace vexlot {
@@ -74,6 +75,18 @@ TEST(NewPlayerFile, AMissingFileIsCreatedAsFiveLinesAndRead) {
   EXPECT_EQ(f.game.contest.allTimeHigh.name, "Nobody");
   EXPECT_EQ(f.game.contest.lastJackpot.date, "Never");
   EXPECT_EQ(f.game.playerCount(), 0);
+}
+
+// A board's first visit: the week's look under the lock finds no
+// player.dat in any letter case, and the new file is written where it
+// looked, without looking again.
+TEST(NewPlayerFile, AMissingFileListsTheFolderOnce) {
+  PlayerFileFixture f;
+  TempDir::write(kPlayerLockName, "");  // the lock file's own look is not player.dat's
+  quorel::testing::FolderWatch watch(f.dir.path());
+  WEEKCHECK(f.game);
+  EXPECT_EQ(watch.listings(), 1);
+  EXPECT_EQ(TempDir::read("player.dat"), kNewFile);
 }
 
 TEST(NewPlayerFile, LeavesAFileThatAnotherNodeHasJustWritten) {
@@ -649,6 +662,21 @@ TEST(Saveplayers, EveryWriteOfTheFileRemovesLeftoverTemporaries) {
     c.write(f.game);
     EXPECT_FALSE(std::filesystem::exists(".player.dat.Xq3Z9a"));
     EXPECT_TRUE(std::filesystem::exists(".player.dat.mine"));
+  }
+  // A door killed while it made the first file leaves no player.dat.
+  for (const bool lockHeld : {false, true}) {
+    SCOPED_TRACE(lockHeld ? "a new file, the lock held" : "a new file");
+    PlayerFileFixture f;
+    TempDir::write(".player.dat.Xq3Z9a", "half a file");
+    TempDir::write(".player.dat.mine", "a sysop's own file");
+    if (lockHeld) {
+      WEEKCHECK(f.game);
+    } else {
+      LOADPLAYERS(f.game);
+    }
+    EXPECT_FALSE(std::filesystem::exists(".player.dat.Xq3Z9a"));
+    EXPECT_TRUE(std::filesystem::exists(".player.dat.mine"));
+    EXPECT_EQ(TempDir::read("player.dat"), kNewFile);
   }
 }
 

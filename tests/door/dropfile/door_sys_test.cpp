@@ -6,12 +6,14 @@
 
 #include <chrono>
 #include <filesystem>
+#include <optional>
 
 #include "door/dropfile/drop_file_io.h"
 #include "door/platform/errors.h"
 #include "door/platform/files.h"
 #include "support/door_fixture.h"
 #include "support/drop_file_visit.h"
+#include "support/folder_watch.h"
 #include "support/fixture_files.h"
 #include "support/temp_dir.h"
 
@@ -133,6 +135,75 @@ TEST(DoorSysRead, EveryBoardsFileReadsIntoItsFields) {
     readDoorSysLines(dropFixtureLines(file.name), session);
     EXPECT_EQ(session.dropKind, DropKind::kDoorSys);
     expectFields(fieldsOf(session), file.fields);
+  }
+}
+
+// Every board's form passes the start-up rule: short and long, LF or CR
+// LF, letters in the later lines, blanks where boards leave them.
+TEST(DoorSysProblem, EveryBoardsFileStartsTheDoor) {
+  for (const BoardFile& file : kBoardFiles) {
+    SCOPED_TRACE(file.name);
+    const std::optional<RunError> problem =
+        doorSysProblem(dropFixtureLines(file.name), "/bbs/node1/DOOR.SYS");
+    EXPECT_FALSE(problem.has_value()) << problem->what();
+  }
+}
+
+// A file that cannot be the board's record of this call: the error and the
+// line that shows it.
+TEST(DoorSysProblem, ADamagedFileNamesTheLineThatShowsIt) {
+  const std::vector<std::string> full = dropFixtureLines("enigma/DOOR.SYS");
+  const auto first = [&](size_t count) {
+    return std::vector<std::string>(full.begin(), full.begin() + static_cast<long>(count));
+  };
+  const auto with = [&](size_t number, const std::string& text) {
+    std::vector<std::string> lines = full;
+    lines.at(number - 1) = text;
+    return lines;
+  };
+  const struct {
+    const char* name;
+    std::vector<std::string> lines;
+    int16_t number;  // 0: the file starts the door
+    const char* detail;
+  } cases[] = {
+      {"an empty file", {}, kInputPastEnd,
+       "line 1 of N/DOOR.SYS is missing (the port): the file has 0 lines, DOOR.SYS at least 31"},
+      {"five lines", first(5), kInputPastEnd,
+       "line 6 of N/DOOR.SYS is missing (the local screen): the file has 5 lines, DOOR.SYS at "
+       "least 31"},
+      {"one short of the short form", first(30), kInputPastEnd,
+       "line 31 of N/DOOR.SYS is missing (the kilobytes a day): the file has 30 lines, DOOR.SYS "
+       "at least 31"},
+      {"the short form", first(31), 0, ""},
+      {"52 lines of garbage", std::vector<std::string>(52, "x7#qz\x01"), kTypeMismatch,
+       "line 15 of N/DOOR.SYS is \"x7#qz?\", which is not a number (the security level)"},
+      {"52 empty lines", std::vector<std::string>(52), kTypeMismatch,
+       "line 15 of N/DOOR.SYS is \"\", which is not a number (the security level)"},
+      {"words for the minutes", with(19, "ten"), kTypeMismatch,
+       "line 19 of N/DOOR.SYS is \"ten\", which is not a number (the minutes left)"},
+      {"a number with text after it", with(19, "45 min"), kTypeMismatch,
+       "line 19 of N/DOOR.SYS is \"45 min\", which is not a number (the minutes left)"},
+      {"a fraction", with(15, "4.5"), kTypeMismatch,
+       "line 15 of N/DOOR.SYS is \"4.5\", which is not a number (the security level)"},
+      {"a long line shown short", with(15, std::string(300, 'A')), kTypeMismatch,
+       "line 15 of N/DOOR.SYS is \"AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA\", which is not a "
+       "number (the security level)"},
+      {"blanks around the minutes", with(19, "  45 "), 0, ""},
+      {"minutes overdrawn", with(19, "-3"), 0, ""},
+      {"a blank page length", with(21, ""), 0, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::optional<RunError> problem = doorSysProblem(c.lines, "N/DOOR.SYS");
+    if (c.number == 0) {
+      EXPECT_FALSE(problem.has_value()) << problem->what();
+      continue;
+    }
+    ASSERT_TRUE(problem.has_value());
+    EXPECT_EQ(problem->number(), c.number);
+    EXPECT_EQ(problem->location(), kDoorSysReadTag);
+    EXPECT_EQ(problem->detail(), c.detail);
   }
 }
 
@@ -386,6 +457,38 @@ TEST(DoorSysDoor, OnlyDoorSysIsWrittenBack) {
     visit.door.session.dropKind = kind;
     const std::string before = TempDir::read(visit.onDisk);
     visit.door.WRITEBACK();
+    EXPECT_EQ(TempDir::read(visit.onDisk), before);
+  }
+}
+
+// The look before the read and the read share one open.
+TEST(DoorSysDoor, StartUpOpensTheFileOnce) {
+  DoorSysVisit visit(dropFixtureLines("enigma/DOOR.SYS"));
+  testing::FolderWatch watch(visit.dir.path());
+  readDropFile(visit.door, *dropKindRow(DropKind::kDoorSys));
+  EXPECT_EQ(watch.opensOf("door.sys"), 1);
+  EXPECT_EQ(visit.door.session.userName, "Nora Q Vance");
+}
+
+// A file the rule refuses stops the start: the sysop is told at once, and
+// the exit never reaches the write-back that would put a made-up record
+// over the board's.
+TEST(DoorSysDoor, ADamagedFileStopsTheStartAndIsNeverWrittenOver) {
+  for (const size_t count : {0, 5}) {
+    SCOPED_TRACE(count);
+    std::vector<std::string> lines = dropFixtureLines("enigma/DOOR.SYS");
+    lines.resize(count);
+    DoorSysVisit visit(lines);
+    const std::string before = TempDir::read(visit.onDisk);
+    const LocalTime start = visit.clock.now();
+    EXPECT_THROW(readDropFile(visit.door, *dropKindRow(DropKind::kDoorSys)), ProgramEnd);
+    EXPECT_LE(visit.secondsSince(start), 2.0) << "ERRTEXT's two seconds, no wait for a file";
+    EXPECT_EQ(visit.screen.rowText(20).substr(19, 14), "Input Past End");
+    EXPECT_NE(TempDir::read(visit.dir.path() / "QUOREL.ERR").find("ERROR #  62  in Line 30 "),
+              std::string::npos);
+    EXPECT_NE(visit.door.stopReason.find("line " + std::to_string(count + 1) + " of "),
+              std::string::npos)
+        << visit.door.stopReason;
     EXPECT_EQ(TempDir::read(visit.onDisk), before);
   }
 }

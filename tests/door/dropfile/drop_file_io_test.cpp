@@ -3,6 +3,11 @@
 #include "door/dropfile/drop_file_io.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
 
 #include "door/platform/errors.h"
 #include "support/door_fixture.h"
@@ -11,6 +16,7 @@
 namespace quorel {
 namespace {
 
+namespace fs = std::filesystem;
 using testing::DoorFixture;
 using vexlot::testing::TempDir;
 
@@ -52,6 +58,55 @@ TEST(DropFileErrors, EachKindIsLoggedFromItsOwnPlace) {
     }
     const std::string log = TempDir::read("QUOREL.ERR");
     EXPECT_NE(log.find(c.logged), std::string::npos) << log;
+  }
+}
+
+// A drop file that is there but will not read is reported at once as what
+// it is, for every kind; only a file that is not there at all waits the
+// four seconds the sysop has to read "Error reading System File!!".
+TEST(DropFileErrors, AFileThereThatWillNotReadIsReportedAtOnce) {
+  const struct {
+    const char* name;
+    std::function<void(const fs::path&)> make;
+    int16_t number;
+    double seconds;  // the wait for a missing file, then ERRTEXT's two
+  } entries[] = {
+      {"a folder", [](const fs::path& p) { fs::create_directory(p); }, kPathFileAccessError, 2},
+      {"a FIFO", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); },
+       kPathFileAccessError, 2},
+      {"a file the door may not read",
+       [](const fs::path& p) {
+         TempDir::write(p, "x\r\n");
+         fs::permissions(p, fs::perms::none);
+       },
+       kPermissionDenied, 2},
+      {"nothing", [](const fs::path&) {}, kFileNotFound, 6},
+  };
+  for (const DropKindRow& row : dropKinds()) {
+    const std::string name = row.heldInLast12.empty() ? std::string(row.name) : "DORINFO1.DEF";
+    for (const auto& e : entries) {
+      // Root reads whatever the mode says.
+      if (e.number == kPermissionDenied && ::geteuid() == 0) continue;
+      SCOPED_TRACE(name + ": " + e.name);
+      TempDir dir;
+      DoorFixture f;
+      f.local();
+      // USERINFO.DAT's DOOR.SYS and USERS.SYS's PCBOARD.SYS are read first,
+      // and are what stands in the way.
+      const std::string onDisk = row.kind == DropKind::kUserinfoDat ? "DOOR.SYS"
+                                 : row.kind == DropKind::kUsersSys  ? "PCBOARD.SYS"
+                                                                    : name;
+      e.make(dir.path() / onDisk);
+      f.door.session.dropFilePath = (dir.path() / name).string();
+      const LocalTime start = f.clock.now();
+      EXPECT_THROW(readDropFile(f.door, row), ProgramEnd);
+      // USERS.SYS's PCBOARD.SYS has no first look of its own.
+      const bool looked = e.number != kFileNotFound || row.kind != DropKind::kUsersSys;
+      EXPECT_DOUBLE_EQ(f.secondsSince(start), looked ? e.seconds : 2);
+      const std::string log = TempDir::read("QUOREL.ERR");
+      EXPECT_NE(log.find("ERROR #  " + std::to_string(e.number) + "  in Line"), std::string::npos)
+          << log;
+    }
   }
 }
 

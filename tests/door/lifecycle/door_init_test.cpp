@@ -634,7 +634,9 @@ TEST(DoorInit, FailuresOnTheWayAreReportedAsErrors) {
       // Without /FD the door opens the port itself, so line 1 must name one.
       {"a DOOR.SYS whose port is no port",
        [](StartupFixture& f) {
-         f.writeConfig("DOOR.SYS", {"COMX:", "38400", "8", "1", "38400"});
+         std::vector<std::string> doorSys = testing::dropFixtureLines("enigma/DOOR.SYS");
+         doorSys[0] = "COMX:";
+         f.writeConfig("DOOR.SYS", doorSys);
          f.writeConfig("node1.cfg", configFor("DOOR.SYS"));
        },
        "Device unavailable", "ERROR #  68  in Line 30 ",
