@@ -32,18 +32,6 @@ std::optional<int32_t> wholeNumberOf(std::string_view text) {
   return value;
 }
 
-// A line as a detail shows it: short, and on one line of the error log.
-std::string shown(std::string_view line) {
-  std::string text(line.substr(0, 40));
-  for (char& c : text)
-    if (static_cast<unsigned char>(c) < 32 || c == 127) c = '?';
-  return text;
-}
-
-std::string lineOfFile(int number, std::string_view path) {
-  return "line " + std::to_string(number) + " of " + std::string(path);
-}
-
 }  // namespace
 
 void readDoor32SysLines(const std::vector<std::string>& lines, CallerSession& session) {
@@ -114,8 +102,8 @@ std::optional<Door32Problem> door32SysProblem(const CallerSession& session, bool
   const size_t count = session.kept.linesRead;
   if (count < kDoor32SysLines) {
     const int missing = static_cast<int>(count) + 1;
-    return Door32Problem{kInputPastEnd, lineOfFile(missing, path) + " is missing (" +
-                                            std::string(kLineNames[missing - 1]) +
+    return Door32Problem{kInputPastEnd, lineOfFile(static_cast<size_t>(missing), path) +
+                                            " is missing (" + std::string(kLineNames[missing - 1]) +
                                             "): the file has " + std::to_string(count) +
                                             " of DOOR32.SYS's 11 lines"};
   }
@@ -128,7 +116,7 @@ std::optional<Door32Problem> door32SysProblem(const CallerSession& session, bool
   if (session.commType < 0) {
     // Text where a number belongs, or a number that names no kind of line.
     const int16_t number = wholeNumberOf(commType) ? kDeviceUnavailable : kTypeMismatch;
-    return Door32Problem{number, lineOfFile(1, path) + " is \"" + shown(commType) +
+    return Door32Problem{number, lineOfFile(1, path) + " is \"" + shownLine(commType) +
                                      "\", which is not a comm type (0 local, 1 serial, 2 telnet)"};
   }
   // A local call uses no handle, whatever line 2 says.
@@ -136,11 +124,11 @@ std::optional<Door32Problem> door32SysProblem(const CallerSession& session, bool
 
   const std::string_view handle = lineAt(kept, 2);
   if (!wholeNumberOf(handle))
-    return Door32Problem{kTypeMismatch, lineOfFile(2, path) + " is \"" + shown(handle) +
+    return Door32Problem{kTypeMismatch, lineOfFile(2, path) + " is \"" + shownLine(handle) +
                                             "\", which is not a comm handle (a descriptor number)"};
   if (session.commHandle < 0)
     return Door32Problem{kDeviceUnavailable,
-                         lineOfFile(2, path) + " is \"" + shown(handle) +
+                         lineOfFile(2, path) + " is \"" + shownLine(handle) +
                              "\": the board passed no handle; start the door with /FD to talk on "
                              "standard I/O"};
   return std::nullopt;

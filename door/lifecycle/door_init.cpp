@@ -11,6 +11,7 @@
 #include "door/dropfile/drop_file_io.h"
 #include "door/dropfile/drop_file_path.h"
 #include "door/dropfile/drop_kinds.h"
+#include "door/dropfile/drop_lines.h"
 #include "door/lifecycle/command_tail.h"
 #include "door/output/attributes.h"
 #include "door/platform/errors.h"
@@ -164,8 +165,8 @@ std::string localCallWhere(const CallerSession& session) {
   const bool portOnLine1 =
       session.dropKind == DropKind::kDoorSys || session.dropKind == DropKind::kDoor32Sys;
   if (portOnLine1 && !session.kept.lines.empty())
-    return "line 1 of " + session.dropFilePath + " is \"" +
-           std::string(session.kept.lines[0].substr(0, 40)) + "\", a local call";
+    return lineOfFile(1, session.dropFilePath) + " is \"" + shownLine(session.kept.lines[0]) +
+           "\", a local call";
   return session.dropFilePath + " says the call is local";
 }
 
