@@ -1,8 +1,11 @@
 #include "door/dropfile/drop_file_io.h"
 
+#include <algorithm>
+
 #include "door/door.h"
 #include "door/platform/errors.h"
 #include "door/platform/files.h"
+#include "door/text/text_values.h"
 
 namespace quorel {
 
@@ -28,6 +31,12 @@ void readDropFile(Door& door, const DropKindRow& row) {
     const DropFileLines read{.lines = lines, .path = path, .now = door.clock().now()};
     if (row.problemOf != nullptr)
       if (std::optional<RunError> problem = row.problemOf(read)) throw *problem;
+    // A file with nothing on any line is no caller at all; read, it would
+    // make one up, and the write-back would put it over the board's file.
+    if (std::all_of(lines.begin(), lines.end(),
+                    [](const std::string& line) { return trimBlanks(line).empty(); }))
+      throw RunError(kInputPastEnd, row.readTag,
+                     path + " is empty: " + std::to_string(lines.size()) + " blank lines");
     row.readLines(read, session);
   } catch (const RunError& error) {
     door.ERRTEXT(error);

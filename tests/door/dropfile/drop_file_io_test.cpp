@@ -110,5 +110,28 @@ TEST(DropFileErrors, AFileThereThatWillNotReadIsReportedAtOnce) {
   }
 }
 
+// An empty file, or one of blank lines only, is no caller: every line kind
+// stops at once with error 62 and leaves the board's file as it was.
+TEST(DropFileErrors, AnEmptyFileStopsTheStartAndIsKept) {
+  for (const DropKindRow& row : dropKinds()) {
+    if (row.readLines == nullptr) continue;
+    const std::string name = row.heldInLast12.empty() ? std::string(row.name) : "DORINFO1.DEF";
+    for (const std::string text : {"", "\r\n", "  \r\n\r\n \n"}) {
+      SCOPED_TRACE(name + ": " + std::to_string(text.size()) + " bytes");
+      TempDir dir;
+      DoorFixture f;
+      f.local();
+      // USERINFO.DAT's DOOR.SYS beside it is read first.
+      const std::string onDisk = row.kind == DropKind::kUserinfoDat ? "DOOR.SYS" : name;
+      TempDir::write(dir.path() / onDisk, text);
+      f.door.session.dropFilePath = (dir.path() / name).string();
+      EXPECT_THROW(readDropFile(f.door, row), ProgramEnd);
+      const std::string log = TempDir::read("QUOREL.ERR");
+      EXPECT_NE(log.find("ERROR #  62  in Line"), std::string::npos) << log;
+      EXPECT_EQ(TempDir::read(dir.path() / onDisk), text) << "left as the board wrote it";
+    }
+  }
+}
+
 }  // namespace
 }  // namespace quorel
