@@ -136,7 +136,7 @@ void DescriptorLink::forgetLooks() {
   drained_ = false;
 }
 
-std::optional<short> DescriptorLink::look() {
+std::optional<short> DescriptorLink::look(bool shortReadAnswers) {
   if (const auto seen = waited_.take(inFd_)) {
     drained_ = false;
     if (*seen == 0) {
@@ -147,15 +147,15 @@ std::optional<short> DescriptorLink::look() {
   }
   // Only a line whose every wait is recorded may take a short read for the
   // look: without the record, the one who waits is not known to poll it.
-  if (drained_ && waited_.following()) return std::nullopt;
+  if (drained_ && shortReadAnswers && waited_.following()) return std::nullopt;
   pollfd p{.fd = inFd_, .events = POLLIN | POLLRDHUP, .revents = 0};
   if (::poll(&p, 1, 0) <= 0) return std::nullopt;  // nothing yet, or a signal: the next look
   return p.revents;
 }
 
-void DescriptorLink::fill() {
+void DescriptorLink::fill(bool shortReadAnswers) {
   if (!attached() || carrierGone() || begin_ < end_) return;
-  const std::optional<short> seen = look();
+  const std::optional<short> seen = look(shortReadAnswers);
   if (!seen) return;
   if (*seen & POLLIN) {
     // Something to read, even at a hang-up: what came before it is read
@@ -195,14 +195,14 @@ void DescriptorLink::COMPURGE() {
   // A pipe or a socket has nothing to flush it with: read away what is
   // there now, and no more than a few bufferfuls of a stream that goes on.
   for (int i = 0; i < kPurgeReads; ++i) {
-    fill();
+    fill(false);
     if (begin_ == end_) break;
     begin_ = end_ = 0;
   }
 }
 
 bool DescriptorLink::COMREADY() {
-  fill();
+  fill(true);
   return attached() && !carrierLossNoticed() && begin_ < end_;
 }
 
@@ -213,7 +213,9 @@ uint8_t DescriptorLink::COMREAD() {
 
 bool DescriptorLink::COMNOCARR() {
   if (!attached()) return false;
-  fill();
+  // The carrier's question is always the kernel's (or a wait's): an end
+  // that came after the last read shows now.
+  fill(false);
   return carrierLossNoticed();
 }
 

@@ -6,10 +6,11 @@
 //  - Reads never wait.  The door's wait is its look at the line: given the
 //    waiter's record (answerLooksFrom), the first look after a wait takes
 //    what the wait saw, and reads only when it saw something.  A read that
-//    came back short has emptied the line, so the looks after it find
-//    nothing until the next wait, which is the next look at the kernel;
-//    a flush (the door is about to wait or pause), a purge, an open and a
-//    close forget both.  Any other look polls with a zero time-out first.
+//    came back short has emptied the line, so COMREADY finds nothing after
+//    it until the next wait, which is the next look at the kernel; a flush
+//    (the door is about to wait or pause), a purge, an open and a close
+//    forget both.  Any other look (COMNOCARR's, a purge's) polls with a
+//    zero time-out first.
 //  - Sends are collected into bursts: COMSEND holds the bytes, and they go
 //    out in one write when the door flushes before it waits and when the
 //    line is closed, however long the burst.  Only a terminal's output goes
@@ -108,10 +109,12 @@ class DescriptorLink : public Link {
   // Notices a hang-up signal or a dropped DCD; true once the carrier is lost.
   bool carrierGone();
   // Reads what has arrived when the buffer is empty, never waiting.
-  void fill();
+  // `shortReadAnswers`: a read that came back short since the last wait
+  // answers for the look (the pass's looks, COMREADY).
+  void fill(bool shortReadAnswers);
   // What a look at the input finds now: the last wait's answer when it has
   // one, else a poll with a zero time-out; nothing when nothing has come.
-  std::optional<short> look();
+  std::optional<short> look(bool shortReadAnswers);
   // The next look asks the kernel.
   void forgetLooks();
   // Writes what a full burst holds but for its last character; false once
