@@ -137,6 +137,9 @@ void DescriptorLink::forgetLooks() {
 }
 
 std::optional<short> DescriptorLink::look(bool shortReadAnswers) {
+  // A wait that did not poll the line says nothing of it, and what a read
+  // said before it no longer holds.
+  if (waited_.pending() && !waited_.record()->seen(inFd_)) forgetLooks();
   if (const auto seen = waited_.take(inFd_)) {
     drained_ = false;
     if (*seen == 0) {

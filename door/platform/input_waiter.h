@@ -49,6 +49,8 @@ class WaitAnswers {
     skip();
   }
   bool following() const { return record_ != nullptr; }
+  // A wait has polled since the last take.
+  bool pending() const { return record_ != nullptr && record_->waits() != taken_; }
   // What the last wait since the last take saw on `fd`; nothing when no
   // wait has polled since, or the last did not poll `fd`.
   std::optional<short> take(int fd) {

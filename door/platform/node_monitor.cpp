@@ -230,6 +230,7 @@ void NodeMonitor::State::flush(Peer& peer, Steady::time_point now) {
 }
 
 bool NodeMonitor::State::mayHaveEvents(Steady::time_point now) {
+  if (waited.pending() && !waited.record()->seen(epoll.get())) quietSince.reset();
   if (const auto seen = waited.take(epoll.get())) {
     if (*seen != 0) {
       quietSince.reset();

@@ -46,6 +46,8 @@ class Followed {
   // The door's wait, woken at once by the other descriptor, which is always
   // ready: it sees whatever the line has now.
   void wait() { waiter.waitForInput(clock.now() + 1h, {link().pollFd(), other_[0]}); }
+  // A wait on the sysop's keyboard alone, as at the exit's last key.
+  void waitWithoutTheLine() { waiter.waitForInput(clock.now() + 1h, {other_[0]}); }
   // The caller's bytes are in the kernel, ready for the door to read.
   void callerTypes(std::string_view bytes) {
     line.callerTypes(bytes);
@@ -93,9 +95,10 @@ TEST(DescriptorLink, AShortReadEmptiesTheLineUntilTheNextWait) {
 }
 
 // What the door does between a wait and its next look (a pause, a purge
-// before a prompt, a line refresh) asks the kernel again.
+// before a prompt, a line refresh, a wait that left the line out) asks the
+// kernel again.
 TEST(DescriptorLink, AFlushAPurgeOrAReopenForgetsWhatTheWaitSaw) {
-  enum class Then { kFlush, kPurge, kReopen };
+  enum class Then { kFlush, kPurge, kReopen, kWaitWithoutTheLine };
   struct Case {
     const char* name;
     Then then;
@@ -105,6 +108,7 @@ TEST(DescriptorLink, AFlushAPurgeOrAReopenForgetsWhatTheWaitSaw) {
       {"a flush", Then::kFlush, "k"},
       {"a purge", Then::kPurge, ""},
       {"a close and an open", Then::kReopen, "k"},
+      {"a wait that did not poll the line", Then::kWaitWithoutTheLine, "k"},
   };
   for (const Kind kind : kAllKinds) {
     for (const Case& c : cases) {
@@ -112,6 +116,7 @@ TEST(DescriptorLink, AFlushAPurgeOrAReopenForgetsWhatTheWaitSaw) {
       Followed f(kind);
       f.wait();
       f.callerTypes("k");
+      EXPECT_FALSE(f.link().COMREADY()) << "the wait saw nothing";
       switch (c.then) {
         case Then::kFlush:
           f.link().COMSEND("Bet? ");
@@ -123,6 +128,9 @@ TEST(DescriptorLink, AFlushAPurgeOrAReopenForgetsWhatTheWaitSaw) {
         case Then::kReopen:
           f.link().COMCLOSE();
           f.link().COMOPEN();
+          break;
+        case Then::kWaitWithoutTheLine:
+          f.waitWithoutTheLine();
           break;
       }
       EXPECT_EQ(f.doorReads(), c.read);
