@@ -261,8 +261,13 @@ TEST(SocketLink, ABurstLeavesInOneWriteHoweverLong) {
       link.COMOPEN();
       std::string page;
       while (page.size() < size) page += "\x1b[1;33;40m" + std::to_string(page.size()) + " ";
+      // Once before counting: a sanitizer's first look at memory writes too.
+      link.COMSEND(page);
+      link.flush();
+      ASSERT_EQ(c.callerReceives(page.size()), page);
       const long start = *writeCalls();
-      for (size_t at = 0; at < page.size(); at += 80) link.COMSEND(page.substr(at, 80));
+      const std::string_view all = page;
+      for (size_t at = 0; at < all.size(); at += 80) link.COMSEND(all.substr(at, 80));
       EXPECT_EQ(*writeCalls() - start, 0) << "held until the flush";
       EXPECT_TRUE(link.flush());
       EXPECT_EQ(*writeCalls() - start, 1);
