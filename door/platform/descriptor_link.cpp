@@ -262,8 +262,8 @@ bool DescriptorLink::flush() {
   // board that only shuts the node down (SIGTERM) still passes them on.
   const bool sent = sendAll(burst_);
   burst_.clear();
-  // A long burst does not keep its memory for the next short one.
-  if (burst_.capacity() > kTerminalBurst) burst_.shrink_to_fit();
+  // A page's worth stays for the next; an exceptional burst's memory goes.
+  if (burst_.capacity() > kLongestBurst / 4) burst_.shrink_to_fit();
   return sent && !carrierGone();
 }
 

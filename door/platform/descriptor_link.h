@@ -13,10 +13,11 @@
 //    zero time-out first.
 //  - Sends are collected into bursts: COMSEND holds the bytes, and they go
 //    out in one write when the door flushes before it waits and when the
-//    line is closed, however long the burst.  Only a terminal's output goes
-//    out as soon as a pseudo-terminal's read is full (4 KB), short of the
-//    character its last bytes begin: a board on the other side of one (ENiGMA½)
-//    decodes what it reads a read at a time.  The output is made
+//    line is closed, however long the burst.  Only a terminal's output also
+//    goes out as soon as a pseudo-terminal's read is full (4 KB), short of
+//    the character its last bytes begin: a board on the other side of one
+//    (ENiGMA½) decodes each read on its own, and one write of more would be
+//    read in two pieces cut anywhere.  The output is made
 //    non-blocking once, when the line opens, and put back when it closes.
 //  - A TCP socket's output has Nagle's algorithm off (TCP_NODELAY) while the
 //    line is open, so that a burst never waits for the caller's delayed
@@ -44,9 +45,8 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
-#include <string_view>
-
 #include <string>
+#include <string_view>
 
 #include "door/platform/input_waiter.h"
 #include "door/platform/link.h"
