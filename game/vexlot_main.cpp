@@ -53,25 +53,32 @@ void checkHandle(int32_t handle, const std::string& problem) {
 
 // The process's own surroundings: its environment, and the caller's line on
 // standard input and output under the board's driver, on a descriptor the
-// board left open, else on the serial device of the port.
-quorel::StartupEnvironment processStartup() {
+// board left open, else on the serial device of the port.  The line's looks
+// after a wait are the waiter's.
+quorel::StartupEnvironment processStartup(const quorel::WaitRecord& waits) {
   quorel::StartupEnvironment env;
   env.environment = quorel::processEnvironment();
-  env.makeLink = [lookup = env.environment](
+  env.makeLink = [lookup = env.environment, &waits](
                      const quorel::LineRequest& request) -> std::unique_ptr<quorel::Link> {
+    std::unique_ptr<quorel::DescriptorLink> line;
     switch (request.mode) {
       case quorel::LineMode::kFossil:
-        return std::make_unique<quorel::StdioLink>();
+        line = std::make_unique<quorel::StdioLink>();
+        break;
       case quorel::LineMode::kSocket:
         checkHandle(request.handle, quorel::socketHandleProblem(request.handle));
-        return std::make_unique<quorel::SocketLink>(request.handle);
+        line = std::make_unique<quorel::SocketLink>(request.handle);
+        break;
       case quorel::LineMode::kTerminal:
         checkHandle(request.handle, quorel::terminalHandleProblem(request.handle));
-        return std::make_unique<quorel::StdioLink>(request.handle, request.handle);
+        line = std::make_unique<quorel::StdioLink>(request.handle, request.handle);
+        break;
       case quorel::LineMode::kUart:
+        line = std::make_unique<quorel::SerialLink>(request.comPort, lookup);
         break;
     }
-    return std::make_unique<quorel::SerialLink>(request.comPort, lookup);
+    line->answerLooksFrom(&waits);
+    return line;
   };
   env.isBoardSocket = [](int32_t handle) { return quorel::socketHandleProblem(handle).empty(); };
   env.standardIoProblem = [] { return quorel::standardIoProblem(); };
@@ -107,7 +114,8 @@ void logMonitor(quorel::Clock& clock, std::string_view what) {
 
 // A door with no terminal of the sysop's own listens for `vexlot watch`.
 std::unique_ptr<quorel::NodeMonitor> openMonitor(quorel::Door& door, vexlot::Game& game,
-                                                 quorel::Clock& clock, quorel::LocalTime started) {
+                                                 quorel::Clock& clock, quorel::LocalTime started,
+                                                 const quorel::WaitRecord& waits) {
   quorel::NodeMonitor::Options options;
   options.folder = ".";
   options.node = door.session.nodeNumber;
@@ -133,6 +141,7 @@ std::unique_ptr<quorel::NodeMonitor> openMonitor(quorel::Door& door, vexlot::Gam
   std::string why;
   std::unique_ptr<quorel::NodeMonitor> monitor = quorel::NodeMonitor::open(options, why);
   if (!monitor && *logged == 0) logMonitor(clock, why);
+  if (monitor) monitor->answerLooksFrom(&waits);
   return monitor;
 }
 
@@ -163,7 +172,7 @@ int run(int argc, char** argv) {
   quorel::LocalScreen screen;
   // Start-up makes the caller's line with it; made before the door, the line
   // outlives it.
-  quorel::StartupEnvironment environment = processStartup();
+  quorel::StartupEnvironment environment = processStartup(waiter.record());
   // Made once the line is open; the door presents to it until it is gone.
   std::unique_ptr<quorel::NodeMonitor> monitor;
 
@@ -177,7 +186,7 @@ int run(int argc, char** argv) {
   game.fixedSeed = replaySeed(environment.environment);
   if (!terminal) {
     environment.lineOpened = [&](quorel::Door& opened) {
-      monitor = openMonitor(opened, game, clock, started);
+      monitor = openMonitor(opened, game, clock, started, waiter.record());
       if (!monitor) return;
       opened.attachSysopDisplay(monitor.get());
       opened.attachSysopKeyboard(monitor.get());

@@ -162,7 +162,9 @@ void Door::refreshPass() {
 
 // Carrier: the pass's one look at the caller's line.  COMREADY reads what
 // has come and notices a hang-up on its way, so the carrier test asks no
-// more of the line (door/time/carrier.cpp).
+// more of the line (door/time/carrier.cpp).  The wait before the pass was
+// the look at the kernel: a real line reads only what the wait saw there,
+// and after a read that emptied it finds nothing until the next wait.
 bool Door::lookAtLine() {
   if (!hasCaller()) {
     if (lineDropped()) CARRLOST();

@@ -2,7 +2,10 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/socket.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -28,10 +31,14 @@ constexpr int kPurgeReads = 64;
 // it through the registry (signal_restore.h).
 struct DescriptorLink::Kept final : SignalRestorable {
   void restoreBeforeEnd() override { putBack(); }
-  // Async-signal-safe: tcsetattr and fcntl only.
+  // Async-signal-safe: tcsetattr, fcntl and setsockopt only.
   void putBack() {
     if (hasModes) ::tcsetattr(inFd, TCSANOW, &found);
     if (outFlagsChanged.exchange(false)) ::fcntl(outFd, F_SETFL, outFlags);
+    if (noDelayChanged.exchange(false)) {
+      const int off = 0;
+      ::setsockopt(outFd, IPPROTO_TCP, TCP_NODELAY, &off, sizeof off);
+    }
   }
 
   int inFd = -1;
@@ -40,6 +47,7 @@ struct DescriptorLink::Kept final : SignalRestorable {
   termios found{};
   int outFlags = 0;                          // the output's flags as found
   std::atomic<bool> outFlagsChanged{false};  // made non-blocking while open
+  std::atomic<bool> noDelayChanged{false};   // Nagle's algorithm off while open
 };
 
 static_assert(std::atomic<bool>::is_always_lock_free, "the signal handlers read these");
@@ -60,13 +68,20 @@ void DescriptorLink::attach(int inFd, int outFd, bool outNonBlocking, void (*mak
   inFd_ = inFd;
   outFd_ = outFd;
   inIsTerminal_ = ::isatty(inFd) == 1;
+  burstLimit_ = ::isatty(outFd) == 1 ? kTerminalBurst : kLongestBurst;
+  forgetLooks();
   const bool takeModes = makeRaw != nullptr && inIsTerminal_ && ::tcgetattr(inFd, &k.found) == 0;
   // The board's descriptor: a stuck line must make a write stop short
   // instead of holding the door.  Its open file may be shared with the
   // board, which gets it back as it was when the line closes.
   const int flags = outNonBlocking ? -1 : ::fcntl(outFd, F_GETFL);
   const bool takeFlags = flags != -1 && (flags & O_NONBLOCK) == 0;
-  if (!takeModes && !takeFlags) return;
+  // Only a TCP socket answers for TCP_NODELAY; one found with it on is left.
+  int noDelay = 1;
+  socklen_t size = sizeof noDelay;
+  const bool takeNoDelay =
+      ::getsockopt(outFd, IPPROTO_TCP, TCP_NODELAY, &noDelay, &size) == 0 && noDelay == 0;
+  if (!takeModes && !takeFlags && !takeNoDelay) return;
 
   // Reachable by the handlers before anything changes, so that a signal
   // from here on puts back what was found.  With the registry full the line
@@ -74,15 +89,20 @@ void DescriptorLink::attach(int inFd, int outFd, bool outNonBlocking, void (*mak
   k.hasModes = takeModes;
   k.outFlags = flags;
   k.outFlagsChanged.store(takeFlags);
+  k.noDelayChanged.store(takeNoDelay);
   registerSignalRestore(k);
   const SignalsBlocked blocked = SignalsBlocked::terminalOutputStop();
   if (takeFlags && ::fcntl(outFd, F_SETFL, flags | O_NONBLOCK) != 0) k.outFlagsChanged.store(false);
+  const int on = 1;
+  if (takeNoDelay && ::setsockopt(outFd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on) != 0)
+    k.noDelayChanged.store(false);
   if (takeModes) {
     termios raw = k.found;
     makeRaw(raw);
     if (::tcsetattr(inFd, TCSANOW, &raw) != 0) k.hasModes = false;
   }
-  if (!k.hasModes && !k.outFlagsChanged.load()) unregisterSignalRestore(k);
+  if (!k.hasModes && !k.outFlagsChanged.load() && !k.noDelayChanged.load())
+    unregisterSignalRestore(k);
 }
 
 void DescriptorLink::detach() {
@@ -100,6 +120,7 @@ void DescriptorLink::detach() {
   k.hasModes = false;
   inFd_ = -1;
   outFd_ = -1;
+  forgetLooks();
   // What was received and not read stays for the next open: a line refresh
   // closes and opens the line, and the caller's keys are still the caller's.
 }
@@ -110,29 +131,66 @@ bool DescriptorLink::carrierGone() {
   return carrierLossNoticed();
 }
 
-void DescriptorLink::fill() {
-  if (!attached() || carrierGone() || begin_ < end_) return;
+void DescriptorLink::forgetLooks() {
+  waited_.skip();
+  drained_ = false;
+}
+
+std::optional<short> DescriptorLink::look(bool shortReadAnswers) {
+  // A wait that did not poll the line says nothing of it, and what a read
+  // said before it no longer holds.
+  if (waited_.pending() && !waited_.record()->seen(inFd_)) forgetLooks();
+  if (const auto seen = waited_.take(inFd_)) {
+    drained_ = false;
+    if (*seen == 0) {
+      drained_ = true;  // the wait is the look: nothing until the next one
+      return std::nullopt;
+    }
+    return seen;
+  }
+  // Only a line whose every wait is recorded may take a short read for the
+  // look: without the record, the one who waits is not known to poll it.
+  if (drained_ && shortReadAnswers && waited_.following()) return std::nullopt;
   pollfd p{.fd = inFd_, .events = POLLIN | POLLRDHUP, .revents = 0};
-  if (::poll(&p, 1, 0) <= 0) return;  // nothing yet, or a signal: the next look
-  if (p.revents & POLLIN) {
+  if (::poll(&p, 1, 0) <= 0) return std::nullopt;  // nothing yet, or a signal: the next look
+  return p.revents;
+}
+
+void DescriptorLink::fill(bool shortReadAnswers) {
+  if (!attached() || carrierGone() || begin_ < end_) return;
+  const std::optional<short> seen = look(shortReadAnswers);
+  if (!seen) return;
+  if (*seen & POLLIN) {
     // Something to read, even at a hang-up: what came before it is read
     // first, and the end shows as 0 or EIO once it has been.
     const ssize_t n = ::read(inFd_, buffer_.data(), buffer_.size());
     if (n > 0) {
       begin_ = 0;
       end_ = static_cast<size_t>(n);
+      // Short of the buffer: the line had no more.  What comes next wakes
+      // the next wait.
+      drained_ = end_ < buffer_.size();
     } else if (n == 0 || (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK)) {
       noticeCarrierLoss();
     }
     return;
   }
-  if (p.revents & (POLLHUP | POLLERR | POLLNVAL | POLLRDHUP)) noticeCarrierLoss();
+  if (*seen & (POLLHUP | POLLERR | POLLNVAL | POLLRDHUP)) noticeCarrierLoss();
 }
 
 void DescriptorLink::COMPURGE() {
   begin_ = end_ = 0;
   if (!attached()) return;
+  // What is there now, asked of the kernel, not of a wait gone by.
+  forgetLooks();
   if (inIsTerminal_) {
+    // Before each prompt, and nearly always with nothing typed ahead: the
+    // flush, with the signals it needs held off, only when there is input.
+    pollfd p{.fd = inFd_, .events = POLLIN, .revents = 0};
+    if (::poll(&p, 1, 0) == 0) {
+      drained_ = true;  // nothing typed ahead
+      return;
+    }
     const SignalsBlocked blocked = SignalsBlocked::terminalOutputStop();
     ::tcflush(inFd_, TCIFLUSH);
     return;
@@ -140,14 +198,14 @@ void DescriptorLink::COMPURGE() {
   // A pipe or a socket has nothing to flush it with: read away what is
   // there now, and no more than a few bufferfuls of a stream that goes on.
   for (int i = 0; i < kPurgeReads; ++i) {
-    fill();
+    fill(false);
     if (begin_ == end_) break;
     begin_ = end_ = 0;
   }
 }
 
 bool DescriptorLink::COMREADY() {
-  fill();
+  fill(true);
   return attached() && !carrierLossNoticed() && begin_ < end_;
 }
 
@@ -158,7 +216,9 @@ uint8_t DescriptorLink::COMREAD() {
 
 bool DescriptorLink::COMNOCARR() {
   if (!attached()) return false;
-  fill();
+  // The carrier's question is always the kernel's (or a wait's): an end
+  // that came after the last read shows now.
+  fill(false);
   return carrierLossNoticed();
 }
 
@@ -169,11 +229,10 @@ int DescriptorLink::pollFd() const {
 void DescriptorLink::COMSEND(std::string_view bytes) {
   if (!attached() || carrierGone()) return;
   while (!bytes.empty()) {
-    const size_t n = std::min(bytes.size(), burst_.size() - held_);
-    std::copy_n(bytes.data(), n, burst_.data() + held_);
-    held_ += n;
+    const size_t n = std::min(bytes.size(), burstLimit_ - burst_.size());
+    burst_.append(bytes.data(), n);
     bytes.remove_prefix(n);
-    if (held_ == burst_.size() && !sendFullBurst()) return;
+    if (burst_.size() == burstLimit_ && !sendFullBurst()) return;
   }
 }
 
@@ -183,22 +242,28 @@ bool DescriptorLink::sendFullBurst() {
   // out short of the character its last bytes begin, and short of its last
   // byte at least: a pseudo-terminal hands on at most 4095 bytes a read.
   // For code page 437 this only holds a byte or three back until the next.
-  size_t cut = held_ - 1;
+  size_t cut = burst_.size() - 1;
   for (int back = 0; back < 3 && cut > 1 && (burst_[cut] & 0xC0) == 0x80; ++back) --cut;
   const bool sent = sendAll({burst_.data(), cut});
-  std::copy(burst_.begin() + static_cast<ptrdiff_t>(cut),
-            burst_.begin() + static_cast<ptrdiff_t>(held_), burst_.begin());
-  held_ -= cut;
-  if (!sent) held_ = 0;
+  if (sent) {
+    burst_.erase(0, cut);
+  } else {
+    burst_.clear();
+  }
   return sent && !carrierGone();
 }
 
 bool DescriptorLink::flush() {
-  if (held_ == 0) return true;
+  // The door is about to wait or pause: its looks from then on are the
+  // wait's, or the kernel's.
+  forgetLooks();
+  if (burst_.empty()) return true;
   // Sent while the carrier was there: tried even if it has gone since, as a
   // board that only shuts the node down (SIGTERM) still passes them on.
-  const bool sent = sendAll({burst_.data(), held_});
-  held_ = 0;
+  const bool sent = sendAll(burst_);
+  burst_.clear();
+  // A page's worth stays for the next; an exceptional burst's memory goes.
+  if (burst_.capacity() > kLongestBurst / 4) burst_.shrink_to_fit();
   return sent && !carrierGone();
 }
 

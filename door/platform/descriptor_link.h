@@ -3,12 +3,26 @@
 // output (StdioLink) or as a connected socket (SocketLink), or the door opens
 // a serial device (SerialLink).
 //
-//  - Reads never wait: a look with poll() and a zero time-out, then one
-//    read() of what is there into a small buffer.
+//  - Reads never wait.  The door's wait is its look at the line: given the
+//    waiter's record (answerLooksFrom), the first look after a wait takes
+//    what the wait saw, and reads only when it saw something.  A read that
+//    came back short has emptied the line, so COMREADY finds nothing after
+//    it until the next wait, which is the next look at the kernel; a flush
+//    (the door is about to wait or pause), a purge, an open and a close
+//    forget both.  Any other look (COMNOCARR's, a purge's) polls with a
+//    zero time-out first.
 //  - Sends are collected into bursts: COMSEND holds the bytes, and they go
-//    out in one write when the door flushes before it waits, when the
-//    buffer is full, and when the line is closed.  The output is made
+//    out in one write when the door flushes before it waits and when the
+//    line is closed, however long the burst.  Only a terminal's output also
+//    goes out as soon as a pseudo-terminal's read is full (4 KB), short of
+//    the character its last bytes begin: a board on the other side of one
+//    (ENiGMA½) decodes each read on its own, and one write of more would be
+//    read in two pieces cut anywhere.  The output is made
 //    non-blocking once, when the line opens, and put back when it closes.
+//  - A TCP socket's output has Nagle's algorithm off (TCP_NODELAY) while the
+//    line is open, so that a burst never waits for the caller's delayed
+//    acknowledgement of the one before; the board's setting goes back as
+//    found when the line closes.
 //  - Sends always finish or give up: a partial write goes on from where it
 //    stopped, and a line that takes nothing for the stall limit (30 s) is a
 //    lost carrier rather than a door hung in write() for ever.
@@ -30,8 +44,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <string>
 #include <string_view>
 
+#include "door/platform/input_waiter.h"
 #include "door/platform/link.h"
 
 struct termios;
@@ -43,9 +60,11 @@ class DescriptorLink : public Link {
   // How long a send waits for a line that takes nothing before it counts
   // the carrier as lost.
   static constexpr std::chrono::milliseconds kDefaultStallLimit{30000};
-  // The most COMSEND holds before it writes: a few screenfuls of text, and
-  // no more than a pseudo-terminal takes in one write.
-  static constexpr size_t kBurstSize = 4096;
+  // What a pseudo-terminal hands on in one read, and so what COMSEND holds
+  // at most before it writes to a terminal.
+  static constexpr size_t kTerminalBurst = 4096;
+  // The most COMSEND holds for any other line: far more than any screen.
+  static constexpr size_t kLongestBurst = 256 * 1024;
 
   ~DescriptorLink() override;
   DescriptorLink(const DescriptorLink&) = delete;
@@ -61,6 +80,10 @@ class DescriptorLink : public Link {
   void COMSEND(std::string_view bytes) override;
   bool flush() override;
   int pollFd() const override;
+
+  // The looks after a wait take what it saw in `record` (the real waiter's)
+  // rather than polling again; none: every look polls.
+  void answerLooksFrom(const WaitRecord* record) { waited_.follow(record); }
 
  protected:
   explicit DescriptorLink(std::chrono::milliseconds stallLimit);
@@ -86,7 +109,14 @@ class DescriptorLink : public Link {
   // Notices a hang-up signal or a dropped DCD; true once the carrier is lost.
   bool carrierGone();
   // Reads what has arrived when the buffer is empty, never waiting.
-  void fill();
+  // `shortReadAnswers`: a read that came back short since the last wait
+  // answers for the look (the pass's looks, COMREADY).
+  void fill(bool shortReadAnswers);
+  // What a look at the input finds now: the last wait's answer when it has
+  // one, else a poll with a zero time-out; nothing when nothing has come.
+  std::optional<short> look(bool shortReadAnswers);
+  // The next look asks the kernel.
+  void forgetLooks();
   // Writes what a full burst holds but for its last character; false once
   // the carrier is lost.
   bool sendFullBurst();
@@ -102,8 +132,10 @@ class DescriptorLink : public Link {
   std::array<uint8_t, 4096> buffer_{};
   size_t begin_ = 0;
   size_t end_ = 0;
-  std::array<char, kBurstSize> burst_{};  // what COMSEND holds
-  size_t held_ = 0;
+  WaitAnswers waited_;
+  bool drained_ = false;  // read or purged empty since the last wait
+  std::string burst_;     // what COMSEND holds
+  size_t burstLimit_ = kLongestBurst;
 };
 
 }  // namespace quorel

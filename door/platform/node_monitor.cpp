@@ -75,6 +75,9 @@ struct NodeMonitor::State final : SignalRestorable {
   }
 
   void serve(Steady::time_point now);
+  // Whether the sockets may have something for serve(): what the last wait
+  // saw, while it is fresh, else a look.
+  bool mayHaveEvents(Steady::time_point now);
   void acceptAll(Steady::time_point now);
   void readFrom(Peer& peer, Steady::time_point now);
   void take(Peer& peer, const MonitorMessage& message);
@@ -105,6 +108,9 @@ struct NodeMonitor::State final : SignalRestorable {
   std::deque<std::string> keys;
   bool watchersFullLogged = false;
   bool peersFullLogged = false;
+  WaitAnswers waited;
+  std::chrono::milliseconds waitAnswersFor{0};
+  std::optional<Steady::time_point> quietSince;  // a wait saw nothing then
 };
 
 int NodeMonitor::State::watcherCount() const {
@@ -276,14 +282,28 @@ void NodeMonitor::State::flush(Peer& peer, Steady::time_point now) {
   setWantsOut(peer, peer.pending());
 }
 
-void NodeMonitor::State::serve(Steady::time_point now) {
-  if (peers.empty()) {
-    // The common case, nobody there: one poll and done.
-    pollfd p{.fd = epoll.get(), .events = POLLIN, .revents = 0};
-    if (::poll(&p, 1, 0) <= 0) return;
+bool NodeMonitor::State::mayHaveEvents(Steady::time_point now) {
+  if (waited.pending() && !waited.record()->seen(epoll.get())) quietSince.reset();
+  if (const auto seen = waited.take(epoll.get())) {
+    if (*seen != 0) {
+      quietSince.reset();
+      return true;
+    }
+    quietSince = waited.record()->endedAt();
   }
+  // A wait that saw nothing stands for a look while it is fresh: whatever
+  // came since wakes the next wait at once.
+  if (quietSince && now - *quietSince < waitAnswersFor) return false;
+  quietSince.reset();
+  if (!peers.empty()) return true;
+  // The common case, nobody there: one poll and done.
+  pollfd p{.fd = epoll.get(), .events = POLLIN, .revents = 0};
+  return ::poll(&p, 1, 0) > 0;
+}
+
+void NodeMonitor::State::serve(Steady::time_point now) {
   epoll_event events[32];
-  const int ready = ::epoll_wait(epoll.get(), events, 32, 0);
+  const int ready = mayHaveEvents(now) ? ::epoll_wait(epoll.get(), events, 32, 0) : 0;
   for (int i = 0; i < ready; ++i) {
     const int fd = events[i].data.fd;
     if (fd == listener.get()) {
@@ -548,6 +568,12 @@ std::string NodeMonitor::readKey() {
 std::optional<std::chrono::microseconds> NodeMonitor::keyDecidedIn() const {
   if (state_->keys.empty()) return std::nullopt;
   return std::chrono::microseconds::zero();
+}
+
+void NodeMonitor::answerLooksFrom(const WaitRecord* record, std::chrono::milliseconds answersFor) {
+  state_->waited.follow(record);
+  state_->waitAnswersFor = answersFor;
+  state_->quietSince.reset();
 }
 
 int NodeMonitor::pollFd() const {

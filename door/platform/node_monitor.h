@@ -20,6 +20,10 @@
 //    before each wait, also serves the sockets (accepts, reads keys, sends a
 //    frame of the rows that changed since the watcher's last), so a wait
 //    never spins on it; with nobody attached it costs one poll descriptor.
+//    Given the waiter's record (answerLooksFrom), the door's wait is also
+//    the monitor's look: when it saw nothing on the monitor, the keys read
+//    and the frames sent in the next few milliseconds ask the kernel
+//    nothing, since anything that comes meanwhile wakes the next wait.
 //  - A slow watcher never slows the caller: while its last frame is still on
 //    the way, new frames are dropped and the next one it gets is whole; one
 //    that takes nothing for the stall limit (10 s) is cut off, as is a peer
@@ -31,6 +35,7 @@
 #include <memory>
 #include <string>
 
+#include "door/platform/input_waiter.h"
 #include "door/platform/monitor_protocol.h"
 #include "door/platform/sysop_display.h"
 #include "door/platform/sysop_keyboard.h"
@@ -71,6 +76,13 @@ class NodeMonitor final : public SysopDisplay, public SysopKeyboard {
   int pollFd() const override;
 
   int watchers() const;
+
+  // How long a wait that saw nothing on the monitor answers its looks.
+  static constexpr std::chrono::milliseconds kWaitAnswersFor{5};
+  // The looks after a wait take what it saw in `record` (the real waiter's)
+  // for `answersFor` after it; none: every look polls.
+  void answerLooksFrom(const WaitRecord* record,
+                       std::chrono::milliseconds answersFor = kWaitAnswersFor);
 
  private:
   struct State;

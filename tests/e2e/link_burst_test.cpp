@@ -1,6 +1,6 @@
 // The caller's line collects what the door sends into bursts: held until the
-// door flushes (before it waits), the buffer fills or the line closes, then
-// one write each.  The board's descriptor is non-blocking from the open to
+// door flushes (before it waits) or the line closes, then one write each
+// however long; to a terminal, also when a pseudo-terminal's read is full.  The board's descriptor is non-blocking from the open to
 // the close, and every way out gives its flags back.  Real descriptors, as
 // in link_pty_test.cpp.
 #include <fcntl.h>
@@ -33,7 +33,11 @@ using testing::LineEnds;
 using testing::noCoreDumps;
 using testing::require;
 
-constexpr size_t kBurst = DescriptorLink::kBurstSize;
+constexpr size_t kBurst = DescriptorLink::kTerminalBurst;
+
+bool toATerminal(Kind kind) {
+  return kind != Kind::kFossilPipes;
+}
 
 // The write() calls this thread has made, as the kernel counts them; none
 // where it keeps no count.
@@ -59,24 +63,34 @@ int flagsOf(int fd) {
 
 TEST(LinkBurst, SendsAreHeldUntilTheFlushAndEachBurstIsOneWrite) {
   if (!writeCalls()) GTEST_SKIP() << "the kernel counts no write calls here";
+  // What has reached the caller before the flush, and the writes before it
+  // and at it.
+  struct Writes {
+    size_t seenBefore;
+    long before, atFlush;
+  };
   struct Case {
     const char* name;
     std::vector<size_t> pieces;  // the sizes of the sends, in order
-    size_t seenBefore;           // what has reached the caller before the flush
-    long writesBefore, writesAtFlush;
+    Writes terminal;             // to a pseudo-terminal
+    Writes other;                // to a pipe (or a socket: socket_link_test.cpp)
   };
   const Case cases[] = {
-      {"a screen of small pieces", std::vector<size_t>(100, 30), 0, 0, 1},
-      {"nothing sent", {}, 0, 0, 0},
-      // A full buffer goes out but for its last byte (its last character).
-      {"pieces that fill the buffer exactly", {kBurst / 2, kBurst / 2}, kBurst - 1, 1, 1},
-      {"one piece past the buffer", {kBurst + 10}, kBurst - 1, 1, 1},
+      {"a screen of small pieces", std::vector<size_t>(100, 30), {0, 0, 1}, {0, 0, 1}},
+      {"nothing sent", {}, {0, 0, 0}, {0, 0, 0}},
+      // A terminal's full burst goes out but for its last byte (its last
+      // character); any other line's waits for the flush.
+      {"pieces that fill a terminal's burst exactly", {kBurst / 2, kBurst / 2}, {kBurst - 1, 1, 1},
+       {0, 0, 1}},
+      {"one piece past a terminal's burst", {kBurst + 10}, {kBurst - 1, 1, 1}, {0, 0, 1}},
       // Within what a pseudo-terminal holds unread: about 12 KB.
-      {"a long text after a short one", {10, 2 * kBurst}, 2 * kBurst, 2, 1},
+      {"a long text after a short one", {10, 2 * kBurst}, {2 * (kBurst - 1), 2, 1}, {0, 0, 1}},
+      {"a page of a long scoreboard", {80, 9000, 80}, {2 * (kBurst - 1), 2, 1}, {0, 0, 1}},
   };
   for (const Kind kind : kAllKinds) {
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(kindName(kind)) + ", " + c.name);
+      const Writes& expected = toATerminal(kind) ? c.terminal : c.other;
       LineEnds line(kind);
       line.link().COMOPEN();
       std::string all;
@@ -86,53 +100,52 @@ TEST(LinkBurst, SendsAreHeldUntilTheFlushAndEachBurstIsOneWrite) {
         line.link().COMSEND(piece(i, c.pieces[i]));
       }
       const long beforeFlush = *writeCalls();
-      EXPECT_EQ(beforeFlush - start, c.writesBefore);
+      EXPECT_EQ(beforeFlush - start, expected.before);
+      if (expected.seenBefore > 0) {
+        EXPECT_EQ(line.callerSees(expected.seenBefore), all.substr(0, expected.seenBefore));
+      }
+      EXPECT_FALSE(line.callerHasMore()) << "the rest is held";
       EXPECT_TRUE(line.link().flush());
-      EXPECT_EQ(*writeCalls() - beforeFlush, c.writesAtFlush);
+      EXPECT_EQ(*writeCalls() - beforeFlush, expected.atFlush);
       EXPECT_TRUE(line.link().flush()) << "nothing held: nothing to send";
-      EXPECT_EQ(*writeCalls() - beforeFlush, c.writesAtFlush) << "a second flush writes nothing";
-      EXPECT_EQ(line.callerSees(all.size()), all) << "in the order sent";
+      EXPECT_EQ(*writeCalls() - beforeFlush, expected.atFlush) << "a second flush writes nothing";
+      EXPECT_EQ(line.callerSees(all.size() - expected.seenBefore), all.substr(expected.seenBefore))
+          << "in the order sent";
       EXPECT_FALSE(line.callerHasMore());
     }
   }
 }
 
-TEST(LinkBurst, NothingHeldReachesTheCallerBeforeTheFlush) {
-  for (const Kind kind : kAllKinds) {
-    SCOPED_TRACE(kindName(kind));
-    LineEnds line(kind);
-    line.link().COMOPEN();
-    line.link().COMSEND("Bet? ");
-    line.link().COMSEND(piece(1, kBurst + 5));
-    EXPECT_EQ(line.callerSees(kBurst - 1), "Bet? " + piece(1, kBurst - 6))
-        << "the buffer's worth, short of its last byte";
-    EXPECT_FALSE(line.callerHasMore()) << "the rest is held";
-    line.link().flush();
-    EXPECT_EQ(line.callerSees(11), piece(1, 11));
-  }
-}
-
 // A board that decodes UTF-8 a read at a time (ENiGMA½) must never get a
 // character in two writes, however the bursts fall.
-TEST(LinkBurst, AFullBurstNeverEndsInTheMiddleOfACharacter) {
+TEST(LinkBurst, ABurstNeverEndsInTheMiddleOfACharacter) {
   if (!writeCalls()) GTEST_SKIP() << "the kernel counts no write calls here";
-  for (const size_t lead : {size_t{0}, size_t{1}, size_t{2}, size_t{3}}) {
-    SCOPED_TRACE("ASCII bytes first: " + std::to_string(lead));
-    LineEnds line(Kind::kFossilPty);
-    line.link().COMOPEN();
-    // Three-byte characters (U+2550) across the buffer's end.
-    std::string text(lead, 'a');
-    while (text.size() < kBurst + 10) text += "\xe2\x95\x90";
-    const long start = *writeCalls();
-    line.link().COMSEND(text);
-    ASSERT_EQ(*writeCalls() - start, 1);
-    // The longest run of whole characters that leaves the last byte out.
-    size_t whole = kBurst - 1;
-    while ((whole - lead) % 3 != 0) --whole;
-    const std::string first = line.callerSees(whole);
-    EXPECT_FALSE(line.callerHasMore()) << "the write ended after a whole character";
-    line.link().flush();
-    EXPECT_EQ(first + line.callerSees(text.size() - first.size()), text);
+  for (const Kind kind : kAllKinds) {
+    for (const size_t lead : {size_t{0}, size_t{1}, size_t{2}, size_t{3}}) {
+      SCOPED_TRACE(std::string(kindName(kind)) + ", ASCII bytes first: " + std::to_string(lead));
+      LineEnds line(kind);
+      line.link().COMOPEN();
+      // Three-byte characters (U+2550) across a terminal's burst.
+      std::string text(lead, 'a');
+      while (text.size() < kBurst + 10) text += "\xe2\x95\x90";
+      const long start = *writeCalls();
+      line.link().COMSEND(text);
+      std::string first;
+      if (toATerminal(kind)) {
+        ASSERT_EQ(*writeCalls() - start, 1);
+        // The longest run of whole characters that leaves the last byte out.
+        size_t whole = kBurst - 1;
+        while ((whole - lead) % 3 != 0) --whole;
+        first = line.callerSees(whole);
+        EXPECT_FALSE(line.callerHasMore()) << "the write ended after a whole character";
+      } else {
+        EXPECT_EQ(*writeCalls() - start, 0) << "held whole until the flush";
+        EXPECT_FALSE(line.callerHasMore());
+      }
+      line.link().flush();
+      EXPECT_EQ(*writeCalls() - start, toATerminal(kind) ? 2 : 1);
+      EXPECT_EQ(first + line.callerSees(text.size() - first.size()), text);
+    }
   }
 }
 

@@ -13,6 +13,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -276,6 +277,37 @@ TEST(SocketCaller, ATelnetCallerSeesWhatACallerOnTheBoardsTerminalSees) {
   EXPECT_EQ(saved.players[0].bankroll,
             amountOf(bankrollShown(seen[steps.size() - stepsOfLeaving().size() - 1])))
       << "the bankroll after the last spin";
+}
+
+// Each burst leaves at once, not after the caller's delayed acknowledgement
+// of the one before: Nagle's algorithm is off on the board's end while the
+// door has it, and the board gets its end back as it handed it over.
+TEST(SocketCaller, NaglesAlgorithmIsOffOnTheBoardsSocketWhileTheDoorRunsAndBackAfter) {
+  ASSERT_TRUE(fs::exists(vexlotProgram())) << "build the programs first";
+  const auto noDelay = [](int fd) {
+    int on = -1;
+    socklen_t size = sizeof on;
+    EXPECT_EQ(::getsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, &size), 0);
+    return on;
+  };
+  TelnetCall call;
+  const int board = call.connection.board.get();
+  std::vector<VisitStep> steps = stepsToTheMachineByTelnet();
+  for (auto part : {stepsOfSpins(1), stepsOfLeaving()})
+    steps.insert(steps.end(), part.begin(), part.end());
+  const size_t atTheMachine = stepsToTheMachineByTelnet().size();
+  int duringTheVisit = -1;
+  const std::vector<ScreenCells> seen = playSteps(call.caller, steps, [&](const VisitStep& s) {
+    if (&s == &steps[atTheMachine]) duringTheVisit = noDelay(board);
+    call.send(s);
+  });
+  ASSERT_EQ(seen.size(), steps.size()) << call.caller.dump();
+  EXPECT_EQ(duringTheVisit, 1) << "at the machine";
+  const std::optional<int> exit =
+      call.door.wait(Steady::now() + kPatience, [&] { call.caller.pump(); });
+  ASSERT_EQ(exit, 0) << TempDir::read(call.board.errFile);
+  EXPECT_EQ(noDelay(board), 0) << "as the board handed it over";
+  call.connection.board.close();
 }
 
 TEST(SocketCaller, AConnectionClosedMidGameEndsTheDoorWithTheVisitSaved) {

@@ -23,8 +23,10 @@
 #include <vector>
 
 #include "door/platform/descriptor.h"
+#include "door/platform/input_waiter.h"
 #include "door/terminal/local_screen.h"
 #include "support/temp_dir.h"
+#include "support/virtual_clock.h"
 
 namespace quorel {
 namespace {
@@ -338,6 +340,48 @@ TEST_F(NodeMonitorTest, KeysFromEveryWatcherArrive) {
   EXPECT_EQ(monitor->readKey(), "");
   EXPECT_FALSE(monitor->keyDecidedIn());
   EXPECT_EQ(::poll(&p, 1, 0), 0) << "woken with nothing to read";
+}
+
+// The door's wait is the monitor's look: a wait that saw nothing answers
+// for it while it is fresh, and the next wait wakes for what came since.
+TEST_F(NodeMonitorTest, AWaitThatSawNothingAnswersTheLooksAfterIt) {
+  struct Case {
+    const char* name;
+    std::chrono::milliseconds answersFor;
+    bool keyBeforeTheNextWait;
+  };
+  const Case cases[] = {
+      {"while the wait is fresh", 1h, false},
+      {"once it is not", 0ms, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto monitor = open();
+    ASSERT_TRUE(monitor);
+    VirtualClock clock(LocalTime{} + 24h * 10000);
+    PollWaiter waiter(clock);
+    monitor->answerLooksFrom(&waiter.record(), c.answersFor);
+    Client a(path());
+    monitor->present(screen);  // accepted
+    a.send(MonitorType::kAttach);
+    // Woken by the line (a pipe with a byte in it): the monitor is quiet.
+    int line[2];
+    ASSERT_EQ(::pipe(line), 0);
+    ASSERT_EQ(::write(line[1], "!", 1), 1);
+    EXPECT_EQ(monitor->readKey(), "");
+    waiter.waitForInput(clock.now() + 1h, {line[0], monitor->pollFd()});
+    a.send(MonitorType::kKey, "y");
+    pollfd p{.fd = monitor->pollFd(), .events = POLLIN, .revents = 0};
+    ASSERT_EQ(::poll(&p, 1, 2000), 1);
+    EXPECT_EQ(monitor->readKey(), c.keyBeforeTheNextWait ? "y" : "");
+    waiter.waitForInput(clock.now() + 1h, {line[0], monitor->pollFd()});
+    if (!c.keyBeforeTheNextWait) {
+      EXPECT_EQ(monitor->readKey(), "y") << "the next wait saw it";
+    }
+    EXPECT_EQ(monitor->readKey(), "");
+    ::close(line[0]);
+    ::close(line[1]);
+  }
 }
 
 TEST_F(NodeMonitorTest, APeerThatBreaksTheProtocolIsCutOffAndTheOthersGoOn) {

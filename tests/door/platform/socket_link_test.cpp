@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
@@ -18,6 +19,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -192,13 +194,37 @@ bool nonBlocking(int fd) {
 
 constexpr Pair kPairs[] = {Pair::kTcp, Pair::kUnix};
 
+// The write() calls this thread has made, as the kernel counts them; none
+// where it keeps no count.
+std::optional<long> writeCalls() {
+  std::ifstream io("/proc/thread-self/io");
+  std::string key;
+  long value = 0;
+  while (io >> key >> value)
+    if (key == "syscw:") return value;
+  return std::nullopt;
+}
+
+// Whether Nagle's algorithm is off on a TCP socket.
+bool noDelay(int fd) {
+  int on = 0;
+  socklen_t size = sizeof on;
+  checked(::getsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, &size), "getsockopt");
+  return on != 0;
+}
+
+void setNoDelay(int fd, bool on) {
+  const int value = on ? 1 : 0;
+  checked(::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &value, sizeof value), "setsockopt");
+}
+
 // ---- bytes both ways ------------------------------------------------------
 
 TEST(SocketLink, EveryByteGoesBothWaysUnchanged) {
   const SigpipeIgnored sigpipe;
   // More than one burst, so that the bursts are seen to keep their order.
   std::string longText;
-  for (size_t i = 0; i < 3 * DescriptorLink::kBurstSize + 7; ++i)
+  for (size_t i = 0; i < 3 * DescriptorLink::kTerminalBurst + 7; ++i)
     longText += static_cast<char>('a' + i % 26);
   for (const Pair pair : kPairs) {
     SCOPED_TRACE(pairName(pair));
@@ -218,6 +244,86 @@ TEST(SocketLink, EveryByteGoesBothWaysUnchanged) {
     EXPECT_EQ(c.callerReceives(256 + longText.size()), everyByte() + longText);
     EXPECT_FALSE(readable(c.caller, Steady::now())) << "nothing more, nothing twice";
     EXPECT_FALSE(link.COMNOCARR());
+  }
+}
+
+// A page of the scoreboard is more than a pseudo-terminal's read: on a
+// socket it still leaves in one write, as a second would wait behind
+// Nagle's algorithm for the caller's delayed acknowledgement of the first.
+TEST(SocketLink, ABurstLeavesInOneWriteHoweverLong) {
+  if (!writeCalls()) GTEST_SKIP() << "the kernel counts no write calls here";
+  for (const Pair pair : kPairs) {
+    for (const size_t size : {size_t{100}, DescriptorLink::kTerminalBurst, size_t{9000},
+                              size_t{60000}}) {
+      SCOPED_TRACE(std::string(pairName(pair)) + ", " + std::to_string(size) + " bytes");
+      Connection c(pair);
+      SocketLink link(c.board);
+      link.COMOPEN();
+      std::string page;
+      while (page.size() < size) page += "\x1b[1;33;40m" + std::to_string(page.size()) + " ";
+      // Once before counting: a sanitizer's first look at memory writes too.
+      link.COMSEND(page);
+      link.flush();
+      ASSERT_EQ(c.callerReceives(page.size()), page);
+      const long start = *writeCalls();
+      const std::string_view all = page;
+      for (size_t at = 0; at < all.size(); at += 80) link.COMSEND(all.substr(at, 80));
+      EXPECT_EQ(*writeCalls() - start, 0) << "held until the flush";
+      EXPECT_TRUE(link.flush());
+      EXPECT_EQ(*writeCalls() - start, 1);
+      EXPECT_EQ(c.callerReceives(page.size()), page);
+    }
+  }
+}
+
+// While the door has the board's socket, every burst goes at once; the
+// board gets its own setting back with the socket, however the line ends.
+TEST(SocketLink, NaglesAlgorithmIsOffWhileTheLineIsOpenAndBackAsFoundAfter) {
+  enum class Close { kComClose, kDestructor, kAfterALineRefresh, kAfterDroppingDtr };
+  struct Case {
+    const char* name;
+    Close how;
+  };
+  const Case cases[] = {
+      {"COMCLOSE", Close::kComClose},
+      {"the destructor", Close::kDestructor},
+      {"a close and an open", Close::kAfterALineRefresh},
+      {"the door's hang-up", Close::kAfterDroppingDtr},
+  };
+  for (const bool foundOff : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (foundOff ? ", found off" : ", found on"));
+      Connection conn;
+      setNoDelay(conn.board, foundOff);
+      std::optional<SocketLink> link(std::in_place, conn.board);
+      EXPECT_EQ(noDelay(conn.board), foundOff) << "nothing changes before the open";
+      link->COMOPEN();
+      EXPECT_TRUE(noDelay(conn.board));
+      link->COMSEND("Page 2");
+      link->flush();
+      EXPECT_TRUE(noDelay(conn.board)) << "set once, not around each write";
+      switch (c.how) {
+        case Close::kComClose:
+          link->COMCLOSE();
+          break;
+        case Close::kDestructor:
+          break;
+        case Close::kAfterALineRefresh:
+          link->COMCLOSE();
+          link->COMOPEN();
+          EXPECT_TRUE(noDelay(conn.board));
+          link->COMCLOSE();
+          break;
+        case Close::kAfterDroppingDtr:
+          link->COMDTR(false);
+          EXPECT_TRUE(noDelay(conn.board)) << "the line is still open";
+          link->COMCLOSE();
+          break;
+      }
+      link.reset();
+      EXPECT_EQ(noDelay(conn.board), foundOff);
+      EXPECT_EQ(conn.callerReceives(6), "Page 2");
+    }
   }
 }
 
@@ -581,6 +687,30 @@ TEST(SocketLink, OpenedAgainAfterAResetTheLineHasLostItsCarrier) {
 //
 // In a child process forked from the test (gtest's "fast" death tests), so
 // that the handlers it installs and the signal it raises stay there.
+
+// The child shares the socket with the test, which reads the setting it
+// leaves.
+TEST(SocketLinkDeathTest, ASignalThatEndsTheDoorGivesNaglesAlgorithmBack) {
+  for (const int sig : {SIGINT, SIGSEGV}) {
+    SCOPED_TRACE(::strsignal(sig));
+    Connection conn;
+    setNoDelay(conn.board, true);
+    EXPECT_EXIT(
+        {
+          testing::noCoreDumps();
+          ::signal(sig, SIG_DFL);
+          setNoDelay(conn.board, false);
+          SocketLink link(conn.board);
+          link.COMOPEN();
+          if (noDelay(conn.board)) std::fprintf(stderr, "off before the signal\n");
+          std::fflush(stderr);
+          ::raise(sig);
+          ::_exit(0);
+        },
+        testing::endedBySignal, "off before the signal");
+    EXPECT_FALSE(noDelay(conn.board)) << "as the child found it";
+  }
+}
 
 TEST(SocketLinkDeathTest, SighupIsALostCarrierAndTheConnectionIsLeftToTheBoard) {
   EXPECT_EXIT(
