@@ -61,16 +61,17 @@ bool entryExists(const std::string& path) {
 // case, so that the same files always give the same answer.  A directory on
 // the way must be a directory: a file "data" does not hide a directory
 // "DATA".
-// When it lists `dir`, the names there go to `listed`.
+// When it lists `dir`, the names there go to `listed`.  `missing`: the
+// exact name is already known not to be there.
 std::optional<std::string> matchEntry(const std::string& dir, const std::string& part,
-                                      bool wantDirectory,
-                                      std::vector<std::string>* listed = nullptr) {
+                                      bool wantDirectory, std::vector<std::string>* listed,
+                                      bool missing) {
   auto fits = [&](const std::string& entry) {
     const std::string path = join(dir, entry);
     return wantDirectory ? isDirectory(path) : entryExists(path);
   };
   if (part == "." || part == "..") return part;
-  if (fits(part)) return part;
+  if (!missing && fits(part)) return part;
 
   DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
   if (d == nullptr) return std::nullopt;
@@ -115,14 +116,18 @@ Lookup lookUp(std::string_view name) {
   out.path = written.front() == '/' ? "/" : "";
   out.directoriesFound = true;
   bool onTrack = true;
+  // Every entry so far as written: the last as written is the path the
+  // first lstat did not find.
+  bool asWritten = true;
   for (size_t i = 0; i < parts.size(); ++i) {
     const bool last = i + 1 == parts.size();
     if (last) out.directoriesFound = onTrack;
     std::optional<std::string> entry;
     if (onTrack) {
       std::vector<std::string> listed;
-      entry = matchEntry(out.path, parts[i], !last, last ? &listed : nullptr);
+      entry = matchEntry(out.path, parts[i], !last, last ? &listed : nullptr, last && asWritten);
       if (last && !listed.empty()) out.folderEntries = std::move(listed);
+      asWritten = asWritten && entry == parts[i];
     }
     if (!entry) {
       onTrack = false;

@@ -142,11 +142,17 @@ void installHandlers(bool jobControl) {
     const Handled& h = kHandled[i];
     if (h.jobControl != jobControl || gRegistry.installed[i]) continue;
     if (hangupsHandled && (h.sig == SIGHUP || h.sig == SIGTERM)) continue;
+    // Set and read back in one call; a signal the process was told to
+    // ignore is left ignored (the signals from outside are blocked
+    // meanwhile, so none meets the handler in between).
     struct sigaction& previous = gRegistry.previous[i];
-    if (::sigaction(h.sig, nullptr, &previous) != 0) continue;
-    if (isHandler(previous, SIG_IGN)) continue;
     const struct sigaction action = handlerAction(h.handler);
-    gRegistry.installed[i] = ::sigaction(h.sig, &action, nullptr) == 0;
+    if (::sigaction(h.sig, &action, &previous) != 0) continue;
+    if (isHandler(previous, SIG_IGN)) {
+      ::sigaction(h.sig, &previous, nullptr);
+      continue;
+    }
+    gRegistry.installed[i] = true;
   }
 }
 
@@ -158,9 +164,11 @@ void putBackHandlers(bool jobControl) {
     const Handled& h = kHandled[i];
     if (h.jobControl != jobControl || !gRegistry.installed[i]) continue;
     gRegistry.installed[i] = false;
+    // Put back and read in one call; a handler installed over the
+    // registry's since goes back in place.
     struct sigaction current {};
-    if (::sigaction(h.sig, nullptr, &current) != 0) continue;
-    if (isHandler(current, h.handler)) ::sigaction(h.sig, &gRegistry.previous[i], nullptr);
+    if (::sigaction(h.sig, &gRegistry.previous[i], &current) != 0) continue;
+    if (!isHandler(current, h.handler)) ::sigaction(h.sig, &current, nullptr);
   }
 }
 
