@@ -33,14 +33,6 @@ using quorel::testing::VtermScreen;
 const std::string kF8 = "\x1b[19~";
 const std::string kDown = "\x1b[B";
 
-// "1,250,000" as a number.
-double amountOf(std::string_view text) {
-  std::string digits;
-  for (const char c : text)
-    if (c != ',') digits += c;
-  return digits.empty() ? -1 : std::stod(digits);
-}
-
 // What a stream shows, without its escape sequences.
 std::string textOf(const std::string& stream) {
   return std::regex_replace(stream, std::regex("\x1b\\[[0-9;?]*[A-Za-z]"), "");

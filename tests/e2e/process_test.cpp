@@ -50,14 +50,6 @@ using quorel::testing::PseudoTerminal;
 using quorel::testing::VtermScreen;
 using namespace vexlot::testing;
 
-// "1,250,000" as a number.
-double amountOf(std::string_view text) {
-  std::string digits;
-  for (const char c : text)
-    if (c != ',') digits += c;
-  return digits.empty() ? -1 : std::stod(digits);
-}
-
 std::string trimmed(std::string text) {
   const auto first = text.find_first_not_of(' ');
   if (first == std::string::npos) return "";

@@ -58,14 +58,6 @@ using quorel::testing::VtermScreen;
 constexpr int kSocketHandle = 5;
 constexpr const char* kSeed = "VEXLOT_SEED=20251219";
 
-// "1,250,000" as a number.
-double amountOf(std::string_view text) {
-  std::string digits;
-  for (const char c : text)
-    if (c != ',') digits += c;
-  return digits.empty() ? -1 : std::stod(digits);
-}
-
 // The visit on the telnet session: a window-size report split across two
 // writes at the intro, one whole with its WILL at the jackpot, a DONT among
 // the keys at the standings; at the machine a 255 typed and erased before

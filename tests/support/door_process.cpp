@@ -182,6 +182,13 @@ std::string Caller::dump() const {
   return text;
 }
 
+double amountOf(std::string_view text) {
+  std::string digits;
+  for (const char c : text)
+    if (c != ',') digits += c;
+  return digits.empty() ? -1 : std::stod(digits);
+}
+
 bool rowHas(const VtermScreen& s, int row, std::string_view text) {
   return s.rowText(row).find(text) != std::string::npos;
 }

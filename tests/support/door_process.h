@@ -127,6 +127,8 @@ class Caller {
 };
 
 bool rowHas(const quorel::testing::VtermScreen& s, int row, std::string_view text);
+// An amount the game shows, "1,250,000", as a number; -1 for no digits.
+double amountOf(std::string_view text);
 // The characters from `col` up to the next blank.
 std::string fieldAt(const quorel::testing::VtermScreen& s, int row, int col);
 
