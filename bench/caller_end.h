@@ -2,6 +2,10 @@
 // pseudo-terminal's controlling side, or a telnet client's socket.
 #pragma once
 
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <chrono>
 #include <string>
 #include <string_view>
@@ -20,5 +24,23 @@ class CallerEnd {
   // The door has let go of the line (it has ended, as a rule).
   virtual bool hungUp() const = 0;
 };
+
+// What `fd` has, waiting up to `patience` for the first byte; `hungUp` set
+// when the door's end is gone (end of file, or EIO on a pseudo-terminal).
+inline std::string readWithin(int fd, std::chrono::milliseconds patience, bool& hungUp) {
+  if (hungUp) return {};
+  pollfd p{.fd = fd, .events = POLLIN, .revents = 0};
+  int ready;
+  while ((ready = ::poll(&p, 1, static_cast<int>(patience.count()))) < 0 && errno == EINTR) {
+  }
+  if (ready <= 0) return {};
+  char buf[65536];
+  const ssize_t n = ::read(fd, buf, sizeof buf);
+  if (n <= 0) {
+    hungUp = true;
+    return {};
+  }
+  return std::string(buf, static_cast<size_t>(n));
+}
 
 }  // namespace vexlot::bench

@@ -82,20 +82,8 @@ Steady::time_point PtyProgram::execAt() const {
 }
 
 std::string PtyProgram::read(std::chrono::milliseconds patience) {
-  if (hungUp_) return {};
-  pollfd p{.fd = controller_, .events = POLLIN, .revents = 0};
-  int ready;
-  while ((ready = ::poll(&p, 1, static_cast<int>(patience.count()))) < 0 && errno == EINTR) {
-  }
-  if (ready <= 0) return {};
-  char buf[65536];
-  const ssize_t n = ::read(controller_, buf, sizeof buf);
   // EIO: every descriptor of the program's end is closed.
-  if (n <= 0) {
-    hungUp_ = true;
-    return {};
-  }
-  return std::string(buf, static_cast<size_t>(n));
+  return readWithin(controller_, patience, hungUp_);
 }
 
 bool PtyProgram::running() const {

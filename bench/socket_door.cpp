@@ -131,19 +131,7 @@ std::string SocketDoor::untelnet(std::string_view bytes) {
 }
 
 std::string SocketDoor::read(std::chrono::milliseconds patience) {
-  if (hungUp_) return {};
-  pollfd p{.fd = caller_, .events = POLLIN, .revents = 0};
-  int ready;
-  while ((ready = ::poll(&p, 1, static_cast<int>(patience.count()))) < 0 && errno == EINTR) {
-  }
-  if (ready <= 0) return {};
-  char buf[65536];
-  const ssize_t n = ::read(caller_, buf, sizeof buf);
-  if (n <= 0) {
-    hungUp_ = true;
-    return {};
-  }
-  return untelnet(std::string_view(buf, static_cast<size_t>(n)));
+  return untelnet(readWithin(caller_, patience, hungUp_));
 }
 
 void SocketDoor::type(std::string_view keys) {
