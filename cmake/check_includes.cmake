@@ -4,14 +4,16 @@
 #   cmake -DROOM=door/terminal -DMAY="door/terminal" -DFILES="a.cpp|a.h"
 #         -DSTAMP=out.stamp -P check_includes.cmake
 # A project include is a path from the top of the tree ("door/...", "game/...",
-# "config/..."); system headers in <...> are not looked at.
+# "config/..."), in quotes or in <...>: the compiler finds both forms through
+# the top of the tree.  Other <...> headers are the system's.
 string(REPLACE "|" ";" FILES "${FILES}")
 string(REPLACE "|" ";" MAY "${MAY}")
 set(bad "")
 foreach(file IN LISTS FILES)
-  file(STRINGS "${file}" includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
+  file(STRINGS "${file}" includes
+       REGEX "^[ \t]*#[ \t]*include[ \t]*(\"|<(door|game|config)/)")
   foreach(line IN LISTS includes)
-    string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]+)\".*" "\\1" path "${line}")
+    string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*[\"<]([^\">]+)[\">].*" "\\1" path "${line}")
     set(allowed FALSE)
     foreach(room IN LISTS MAY)
       # A room is a folder (its files, not its sub-folders) or one file.
@@ -21,7 +23,7 @@ foreach(file IN LISTS FILES)
       endif()
     endforeach()
     if(NOT allowed)
-      string(APPEND bad "\n  ${file}: #include \"${path}\"")
+      string(APPEND bad "\n  ${file}: #include ${path}")
     endif()
   endforeach()
 endforeach()
