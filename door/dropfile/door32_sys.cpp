@@ -4,12 +4,10 @@
 #include <charconv>
 #include <cmath>
 
-#include "door/dropfile/door_sys.h"
 #include "door/dropfile/drop_lines.h"
 #include "door/dropfile/write_forms.h"
 #include "door/platform/errors.h"
 #include "door/text/text_values.h"
-#include "door/text/time_text.h"
 
 namespace quorel {
 
@@ -65,11 +63,6 @@ void readDoor32SysLines(const std::vector<std::string>& lines, CallerSession& se
   session.ripMode.set(emulation == 3);
   session.graphicsText = emulation == 3 ? "RIP" : emulation >= 1 ? "GR" : "NG";
   session.nodeNumber = int16Of(line(11));
-
-  // What the file does not say, as the other kinds that leave it out have it.
-  session.localDisplay.value = -1;
-  session.timesOn = 1;
-  session.lastDateOn = "01-01-80";
 }
 
 void setDoor32CommType(CallerSession& session, int16_t commType) {
@@ -86,8 +79,7 @@ void setDoor32CommType(CallerSession& session, int16_t commType) {
 void readDoor32SysFile(const std::vector<std::string>& lines, LocalTime now,
                        CallerSession& session) {
   readDoor32SysLines(lines, session);
-  session.logonTime = timeOfDayText(now);
-  session.logonMinute = logonMinuteOf(session.logonTime);
+  setUnsaidFields(session, now);
 }
 
 std::string door32SysText(const CallerSession& session) {

@@ -4,7 +4,6 @@
 #include "door/dropfile/drop_lines.h"
 #include "door/dropfile/write_forms.h"
 #include "door/text/text_values.h"
-#include "door/text/time_text.h"
 
 namespace quorel {
 
@@ -45,12 +44,8 @@ void readDorinfoLines(const std::vector<std::string>& lines, std::string_view pa
   session.minutesLeft = int16Of(line(12));
 
   session.nodeNumber = dorinfoNodeOf(path);
-  session.localDisplay.value = -1;
   session.lockedSpeed = session.connectSpeed;
-  session.logonTime = timeOfDayText(now);
-  session.logonMinute = logonMinuteOf(session.logonTime);
-  session.timesOn = 1;
-  session.lastDateOn = "01-01-80";
+  setUnsaidFields(session, now);
 }
 
 std::string dorinfoText(const CallerSession& s) {

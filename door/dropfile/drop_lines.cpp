@@ -2,8 +2,10 @@
 
 #include <cstdio>
 
+#include "door/dropfile/door_sys.h"
 #include "door/platform/clock.h"
 #include "door/text/text_values.h"
+#include "door/text/time_text.h"
 
 namespace quorel {
 
@@ -37,6 +39,14 @@ std::string shownLine(std::string_view line) {
 
 std::string lineOfFile(size_t number, std::string_view path) {
   return "line " + std::to_string(number) + " of " + std::string(path);
+}
+
+void setUnsaidFields(CallerSession& session, LocalTime now) {
+  session.localDisplay.value = -1;
+  session.logonTime = timeOfDayText(now);
+  session.logonMinute = logonMinuteOf(session.logonTime);
+  session.timesOn = 1;
+  session.lastDateOn = "01-01-80";
 }
 
 std::string crLfText(const std::vector<std::string>& lines) {

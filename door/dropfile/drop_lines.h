@@ -7,6 +7,9 @@
 #include <string_view>
 #include <vector>
 
+#include "door/dropfile/caller_session.h"
+#include "door/platform/clock.h"
+
 namespace quorel {
 
 // Lines 1 to `count` of the file, blanks removed at both ends unless
@@ -27,6 +30,11 @@ std::string shownLine(std::string_view line);
 
 // "line 19 of /bbs/node1/DOOR.SYS", for a detail.
 std::string lineOfFile(size_t number, std::string_view path);
+
+// What a drop file that leaves them out does not say, as every such kind
+// has it: the logon is when the file was read, `now`; the caller has called
+// once, last on 01-01-80; the local display is on.
+void setUnsaidFields(CallerSession& session, LocalTime now);
 
 // The text of a drop file: each line ended by CR LF.
 std::string crLfText(const std::vector<std::string>& lines);

@@ -11,11 +11,9 @@ namespace quorel {
 void readSfdoorsLines(const std::vector<std::string>& lines, LocalTime now,
                       CallerSession& session) {
   session.dropKind = DropKind::kSfdoorsDat;
-  session.localDisplay.value = -1;
+  setUnsaidFields(session, now);
+  // The last call is today, where the other kinds that leave it out say 1980.
   session.lastDateOn = dateTextMMDDYYDashed(dateOf(now));
-  session.logonTime = timeOfDayText(now);
-  session.logonMinute = logonMinuteOf(session.logonTime);
-  session.timesOn = 1;
 
   std::vector<std::string>& kept = session.kept.lines;
   kept = keepLines(lines, kSfdoorsLines);

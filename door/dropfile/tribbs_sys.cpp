@@ -1,10 +1,8 @@
 #include "door/dropfile/tribbs_sys.h"
 
-#include "door/dropfile/door_sys.h"
 #include "door/dropfile/drop_lines.h"
 #include "door/dropfile/write_forms.h"
 #include "door/text/text_values.h"
-#include "door/text/time_text.h"
 
 namespace quorel {
 
@@ -37,11 +35,7 @@ void readTribbsLines(const std::vector<std::string>& lines, LocalTime now, Calle
   session.errorCorrected = trimBlanks(line(16)) == "Y" ? -1 : 0;
   session.sysopName = trimBlanks(line(18));
 
-  session.localDisplay.value = -1;
-  session.logonTime = timeOfDayText(now);
-  session.logonMinute = logonMinuteOf(session.logonTime);
-  session.timesOn = 1;
-  session.lastDateOn = "01-01-80";
+  setUnsaidFields(session, now);
 }
 
 std::string tribbsText(const CallerSession& s) {
