@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "door/door.h"
+#include "game/amounts.h"
 #include "game/machine.h"
 #include "game/player_record.h"
 #include "game/steps.h"
@@ -31,7 +32,7 @@ class Game {
 
   // The visit.
   double liveBankroll = kStartBankroll;
-  std::string liveBankrollText = "500000";
+  std::string liveBankrollText = plainDigits(kStartBankroll);
   int currentPlayer = 0;  // index into players
   double visitStartBankroll = 0;
   float turnsLeft = 0;

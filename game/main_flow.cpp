@@ -43,7 +43,7 @@ void playVisit(Game& game) {
   quorel::Door& door = game.door;
   door.DETECTGR();
   game.liveBankroll = kStartBankroll;
-  game.liveBankrollText = "500000";
+  game.liveBankrollText = plainDigits(kStartBankroll);
   door.CLRSCR(0);
   door.SHOWFILE("intro.ans", 0, 1);
   door.FLUSHIN(quorel::kFlushBoth);
