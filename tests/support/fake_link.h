@@ -8,10 +8,12 @@
 #include <chrono>
 #include <deque>
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 
 #include "door/platform/clock.h"
+#include "door/platform/errors.h"
 #include "door/platform/link.h"
 
 namespace quorel {
@@ -19,6 +21,7 @@ namespace quorel {
 class FakeLink final : public Link {
  public:
   int16_t COMOPEN() override {
+    if (openError) throw *openError;
     ++opens_;
     open_ = true;
     return openStatus;
@@ -88,6 +91,8 @@ class FakeLink final : public Link {
   }
 
   int16_t openStatus = kFossilSignature;
+  // Thrown by COMOPEN instead, as a device that cannot be opened throws.
+  std::optional<RunError> openError;
   // Called with every send, for a test's scripted caller to answer.
   std::function<void(std::string_view)> onSend;
 

@@ -16,21 +16,18 @@
 #include "support/folder_watch.h"
 #include "support/fixture_files.h"
 #include "support/temp_dir.h"
+#include "support/text_count.h"
 
 namespace quorel {
 namespace {
+
+using vexlot::testing::timesIn;
 
 namespace fs = std::filesystem;
 using testing::DoorFixture;
 using testing::dropFixtureLines;
 using vexlot::testing::TempDir;
 using namespace std::chrono_literals;
-
-size_t count(const std::string& text, const std::string& part) {
-  size_t n = 0;
-  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-  return n;
-}
 
 std::string joinCrLf(const std::vector<std::string>& lines) {
   std::string text;
@@ -354,7 +351,7 @@ TEST(DoorSysWriteBack, AfterTenMinutesOf45OnlyTheTimeLeftHasChanged) {
       EXPECT_EQ(written[i], expected[i]) << "line " << i + 1;
 
     const std::string raw = TempDir::read(visit.onDisk);
-    EXPECT_EQ(count(raw, "\n"), count(raw, "\r\n")) << "every line ends in CR LF";
+    EXPECT_EQ(timesIn(raw, "\n"), timesIn(raw, "\r\n")) << "every line ends in CR LF";
     EXPECT_FALSE(fs::exists(visit.dir.path() / "DOOR.SYS"))
         << "the board's own file is replaced, no second one made beside it";
   }

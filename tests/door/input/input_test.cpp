@@ -11,23 +11,18 @@
 #include "door/platform/sysop_display.h"
 #include "door/platform/sysop_shell.h"
 #include "support/door_fixture.h"
+#include "support/text_count.h"
 #include "support/virtual_clock.h"
 
 namespace quorel {
 namespace {
 
+using vexlot::testing::timesIn;
+
 using testing::DoorFixture;
 using testing::visible;
 
 const std::string E = "\x1b";
-
-size_t count(const std::string& haystack, const std::string& needle) {
-  size_t n = 0;
-  for (size_t at = haystack.find(needle); at != std::string::npos;
-       at = haystack.find(needle, at + 1))
-    ++n;
-  return n;
-}
 
 TEST(Getinput, LineEditing) {
   struct Case {
@@ -65,7 +60,7 @@ TEST(Getinput, LineEditing) {
     f.script.callerSends(std::chrono::seconds(1), c.typed);
     f.door.GETINPUT(c.how);
     EXPECT_EQ(f.door.inputLine, c.line);
-    EXPECT_EQ(count(f.link.sent(), "\a"), c.bells);
+    EXPECT_EQ(timesIn(f.link.sent(), "\a"), c.bells);
     EXPECT_TRUE(f.link.sent().ends_with("\r\n")) << "the line is ended";
   }
 }

@@ -73,19 +73,6 @@ uint8_t attrAt(const LocalScreen::Cells& cells, int row, int col) {
   return cells[(row - 1) * LocalScreen::kCols + col - 1].attr;
 }
 
-// A caller's line whose device cannot be opened.
-class RefusingLink final : public Link {
- public:
-  int16_t COMOPEN() override { throw RunError(kDeviceUnavailable, 0, "/dev/ttyS0"); }
-  void COMCLOSE() override {}
-  void COMPURGE() override {}
-  bool COMREADY() override { return false; }
-  uint8_t COMREAD() override { return 0; }
-  bool COMNOCARR() override { return false; }
-  void COMDTR(bool) override {}
-  void COMSEND(std::string_view) override {}
-};
-
 struct StartupFixture {
   TempDir dir;
   LocalScreen screen;
@@ -117,7 +104,12 @@ struct StartupFixture {
       return it == vars.end() ? nullptr : it->second.c_str();
     };
     env.makeLink = [this](const LineRequest& request) -> std::unique_ptr<Link> {
-      if (refuseDevice) return std::make_unique<RefusingLink>();
+      if (refuseDevice) {
+        // A caller's line whose device cannot be opened.
+        auto refusing = std::make_unique<FakeLink>();
+        refusing->openError = RunError(kDeviceUnavailable, 0, "/dev/ttyS0");
+        return refusing;
+      }
       if (refuseHandle) throw *refuseHandle;
       auto link = std::make_unique<FakeLink>();
       link->openStatus = driverAnswer;

@@ -10,9 +10,12 @@
 #include "support/fixture_files.h"
 #include "support/stress_screens.h"
 #include "support/temp_dir.h"
+#include "support/text_count.h"
 
 namespace quorel {
 namespace {
+
+using vexlot::testing::timesIn;
 
 namespace fs = std::filesystem;
 using testing::DoorFixture;
@@ -28,14 +31,6 @@ std::string numberedLines(int count) {
   std::string text;
   for (int i = 1; i <= count; ++i) text += "line " + std::to_string(i) + "\r\n";
   return text;
-}
-
-size_t count(const std::string& haystack, const std::string& needle) {
-  size_t n = 0;
-  for (size_t at = haystack.find(needle); at != std::string::npos;
-       at = haystack.find(needle, at + needle.size()))
-    ++n;
-  return n;
 }
 
 // The caller's stream cut at each continue-or-exit prompt.
@@ -102,7 +97,7 @@ TEST(Showfile, TextIsShownInPagesOf21Lines) {
     int next = 1;
     for (size_t p = 0; p < got.size(); ++p) {
       SCOPED_TRACE("page " + std::to_string(p + 1));
-      EXPECT_EQ(count(got[p], std::string(1, '\0') + "\r\n"), c.pageLines[p]);
+      EXPECT_EQ(timesIn(got[p], std::string(1, '\0') + "\r\n"), c.pageLines[p]);
       if (c.pageLines[p] > 0) {
         // Each line goes as it is, then character 0 and CR LF.
         const std::string first = "line " + std::to_string(next) + std::string(1, '\0') + "\r\n";
@@ -147,7 +142,7 @@ TEST(Showfile, WhatTheLocalScreenShows) {
     f.script.callerSends(1s, "E");
     f.door.SHOWFILE("text.txt", 0, 1);
     EXPECT_EQ(rowStartingWith(f.screen, "line 1 "), 0);
-    EXPECT_EQ(count(f.link.sent(), std::string(1, '\0') + "\r\n"), 21u);
+    EXPECT_EQ(timesIn(f.link.sent(), std::string(1, '\0') + "\r\n"), 21u);
   }
 }
 

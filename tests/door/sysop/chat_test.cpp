@@ -10,10 +10,13 @@
 #include "door/platform/sysop_display.h"
 #include "door/platform/sysop_shell.h"
 #include "support/door_fixture.h"
+#include "support/text_count.h"
 #include "support/vterm_screen.h"
 
 namespace quorel {
 namespace {
+
+using vexlot::testing::timesIn;
 
 using testing::DoorFixture;
 using testing::visible;
@@ -23,14 +26,6 @@ using namespace std::chrono_literals;
 const std::string kF5 = std::string(1, '\0') + '?';
 const std::string kF10 = std::string(1, '\0') + 'D';
 const std::string kEscape = "\x1b";
-
-size_t count(const std::string& haystack, const std::string& needle) {
-  size_t n = 0;
-  for (size_t at = haystack.find(needle); at != std::string::npos;
-       at = haystack.find(needle, at + 1))
-    ++n;
-  return n;
-}
 
 // The sysop's view: the last frame shown while the chat's heading was up.
 struct ChatWatcher final : SysopDisplay {
@@ -229,7 +224,7 @@ TEST(Chat, F10AgainIsIgnoredAndF5OpensAShellInsideIt) {
   f.script.callerSends(8s, "\r");
   f.betPrompt();
   const std::string& sent = f.link.sent();
-  EXPECT_EQ(count(sent, "Sysop CHAT ended"), 1u) << "no chat inside the chat";
+  EXPECT_EQ(timesIn(sent, "Sysop CHAT ended"), 1u) << "no chat inside the chat";
   EXPECT_EQ(shell.runs, 1);
   // The chat went on after the shell, on its own screen put back.
   const size_t back = sent.find("I'm back. Thanks for waiting!");
