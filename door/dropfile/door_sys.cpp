@@ -260,11 +260,12 @@ std::string doorSysText(const CallerSession& session) {
         break;
       case Use::kSpeed:
       case Use::kKept:
+      // The door never changes the last call; the board's own form (its
+      // separators, a "Never.") goes back as it came.
+      case Use::kDate:
         text += asRead;
         break;
       case Use::kKept16:
-        text += keptNumberForm(asRead);
-        break;
       case Use::kKept32:
         text += keptNumberForm(asRead);
         break;
@@ -279,11 +280,6 @@ std::string doorSysText(const CallerSession& session) {
         break;
       case Use::kYes:
         text += yesNoForm((session.*row.flag).isYes());
-        break;
-      case Use::kDate:
-        // The door never changes the last call; the board's own form (its
-        // separators, a "Never.") goes back as it came.
-        text += asRead;
         break;
       case Use::kMinutes:
         text += numberForm(session.minutesRemaining);
