@@ -240,6 +240,126 @@ std::string ConfigurationFile::readLine(int16_t location) {
   return lines_[next_++];
 }
 
+namespace {
+
+// The door's own state as a visit starts: no time given or taken, the start
+// minute, no key yet, a carrier that ends the door until the game says not.
+void startAfresh(Door& door, LocalTime now) {
+  CallerSession& session = door.session;
+  session.timeAdjust = 0;
+  session.doorStartMinute = static_cast<int16_t>(secondOfDay(now) / 60);
+  session.lastKeySecond = door.SECSNOW();
+  session.exitOnCarrierLoss = 1;
+  session.carrierLost.value = 0;
+  door.cursorRow = 1;
+  door.cursorCol = 1;
+}
+
+// The command tail's switches as the session keeps them.
+CommandTail readCommandTail(Door& door, const StartupEnvironment& env) {
+  const CommandTail tail = parseCommandTail(door.commandTail);
+  door.session.irqNumber = tail.irqFromEnvironment
+                               ? nearestInt16(numericValue(environmentValue(env, "IRQ")))
+                               : tail.irqNumber;
+  if (tail.fossil) door.session.fossilMode.value = 1;
+  return tail;
+}
+
+// The configuration file's door lines and the drop file they name; in local
+// play the sysop's defaults, and the game's lines of a configuration named.
+ConfigurationFile readWhoIsCalling(Door& door, const CommandTail& tail,
+                                   const StartupEnvironment& env, LocalTime now) {
+  CallerSession& session = door.session;
+  door.startupFile = tail.configPath;
+  if (tail.local) {
+    setLocalDefaults(session, now);
+    if (tail.configPath.empty()) return {};
+    return configurationForLocalPlay(tail.configPath, env);
+  }
+  if (tail.configPath.empty()) noConfigurationExit(door);
+  ConfigurationFile config = openConfiguration(tail.configPath);
+  // Kept as configured: the kind is told from the name in any case, and
+  // the file is found as written or in another letter case.
+  session.dropFilePath = expandPlaceholders(trimmedLine(config), env.environment);
+  session.bbsName = trimmedLine(config);
+  session.sysopFirstName = trimmedLine(config);
+  session.sysopLastName = trimmedLine(config);
+  session.sysopName = session.sysopFirstName + " " + session.sysopLastName;
+
+  const DropKindRow* row = dropKindRow(dropKindOfPath(session.dropFilePath));
+  if (row == nullptr) configurationErrorExit(door, tail.configPath, session.dropFilePath);
+  if (row->pcboardDatFromEnvironment)
+    session.kept.pcboardDatFromEnvironment = environmentValue(env, "PCBDAT");
+  if (row->portAndNodeFromConfiguration) {
+    // Two more lines of the configuration (GTUSER.BBS's set-up), before
+    // the drop file.
+    session.comPort = positiveLineOr1(config);
+    session.nodeNumber = positiveLineOr1(config);
+  }
+  door.startupFile = session.dropFilePath;
+  readDropFile(door, *row);
+  return config;
+}
+
+// Where the call is played, from what was read.  Whatever the reader said,
+// the speed text decides; but under /FD the caller is on standard input and
+// output whatever the drop file says, and a board's local login (COM0:,
+// speed LOCAL) is no exception.  Only LOCAL on the command line is the
+// sysop's own session.
+void placeTheCall(Door& door, const CommandTail& tail, const StartupEnvironment& env) {
+  CallerSession& session = door.session;
+  if (session.firstName.empty()) {
+    const size_t blank = session.userName.find(' ');
+    if (blank != std::string::npos) session.firstName = session.userName.substr(0, blank);
+  }
+  checkLineOfDropFile(session, session.fossilMode.value == 1);
+  if (!tail.local) placeCall(door, env);
+  const bool fossil = session.fossilMode.value == 1;
+  session.localMode.value = session.connectSpeed == "LOCAL" && !fossil ? 1 : 0;
+}
+
+// The caller's line made, given its telnet and encoding, and opened.
+void openCallersLine(Door& door, const CommandTail& tail, StartupEnvironment& env) {
+  CallerSession& session = door.session;
+  if (!env.makeLink) throw RunError(kDeviceUnavailable, kCallerLineTag, "no caller's line");
+  const bool fossil = session.fossilMode.value == 1;
+  const LineRequest request = lineRequestFor(session, fossil);
+  const bool handed = request.mode == LineMode::kSocket || request.mode == LineMode::kTerminal;
+  // The reason a handle is no line is the handle's; the sysop also needs
+  // to know where it came from.
+  const auto handleError = [&](const RunError& error) {
+    return RunError(error.number(), kDoor32SysReadTag,
+                    "line 2 of " + session.dropFilePath + ": " + error.detail());
+  };
+  try {
+    env.link = env.makeLink(request);
+  } catch (const RunError& error) {
+    if (!handed) throw;
+    throw handleError(error);
+  }
+  door.attachLink(*env.link);
+  // A board's socket carries telnet unless the sysop says it does not.
+  door.callerLine().setTelnet(request.mode == LineMode::kSocket && !tail.raw);
+  if (tail.encoding) door.callerLine().setEncoding(*tail.encoding);
+  door.encodingFromCommandLine = tail.encoding.has_value();
+  door.boardDecodesUtf8 = tail.utf8Board;
+  if (fossil) {
+    session.portStatus = door.link().COMOPEN();
+    if (session.portStatus != kFossilSignature) fossilExit(door);
+  } else if (handed) {
+    session.portStatus = door.link().COMOPEN();
+    if (session.portStatus != kFossilSignature)
+      throw handleError(
+          RunError(kDeviceUnavailable, 0,
+                   "handle " + std::to_string(request.handle) + " cannot be read and written"));
+  } else {
+    door.link().COMOPEN();
+  }
+  if (env.lineOpened) env.lineOpened(door);
+}
+
+}  // namespace
+
 ConfigurationFile Door::DOORINIT(StartupEnvironment& env) {
   // Nothing interrupts start-up before the caller's line is open.
   setCarrierEvent(false);
@@ -250,63 +370,11 @@ ConfigurationFile Door::DOORINIT(StartupEnvironment& env) {
     if (version.major < 3) dosVersionExit(*this);
 
     // The constant strings (crlf, ESC) are the door's own members.
-    session.timeAdjust = 0;
     const LocalTime now = clock().now();
-    session.doorStartMinute = static_cast<int16_t>(secondOfDay(now) / 60);
-    session.lastKeySecond = SECSNOW();
-    session.exitOnCarrierLoss = 1;
-    session.carrierLost.value = 0;
-    cursorRow = 1;
-    cursorCol = 1;
-
-    const CommandTail tail = parseCommandTail(commandTail);
-    session.irqNumber = tail.irqFromEnvironment
-                            ? nearestInt16(numericValue(environmentValue(env, "IRQ")))
-                            : tail.irqNumber;
-    if (tail.fossil) session.fossilMode.value = 1;
-
-    ConfigurationFile config;
-    startupFile = tail.configPath;
-    if (tail.local) {
-      setLocalDefaults(session, now);
-      if (!tail.configPath.empty()) config = configurationForLocalPlay(tail.configPath, env);
-    } else {
-      if (tail.configPath.empty()) noConfigurationExit(*this);
-      config = openConfiguration(tail.configPath);
-      // Kept as configured: the kind is told from the name in any case, and
-      // the file is found as written or in another letter case.
-      session.dropFilePath = expandPlaceholders(trimmedLine(config), env.environment);
-      session.bbsName = trimmedLine(config);
-      session.sysopFirstName = trimmedLine(config);
-      session.sysopLastName = trimmedLine(config);
-      session.sysopName = session.sysopFirstName + " " + session.sysopLastName;
-
-      const DropKindRow* row = dropKindRow(dropKindOfPath(session.dropFilePath));
-      if (row == nullptr) configurationErrorExit(*this, tail.configPath, session.dropFilePath);
-      if (row->pcboardDatFromEnvironment)
-        session.kept.pcboardDatFromEnvironment = environmentValue(env, "PCBDAT");
-      if (row->portAndNodeFromConfiguration) {
-        // Two more lines of the configuration (GTUSER.BBS's set-up), before
-        // the drop file.
-        session.comPort = positiveLineOr1(config);
-        session.nodeNumber = positiveLineOr1(config);
-      }
-      startupFile = session.dropFilePath;
-      readDropFile(*this, *row);
-    }
-
-    if (session.firstName.empty()) {
-      const size_t blank = session.userName.find(' ');
-      if (blank != std::string::npos) session.firstName = session.userName.substr(0, blank);
-    }
-    // Whatever the reader said, the speed text decides; but under /FD the
-    // caller is on standard input and output whatever the drop file says,
-    // and a board's local login (COM0:, speed LOCAL) is no exception.  Only
-    // LOCAL on the command line is the sysop's own session.
-    checkLineOfDropFile(session, session.fossilMode.value == 1);
-    if (!tail.local) placeCall(*this, env);
-    const bool fossil = session.fossilMode.value == 1;
-    session.localMode.value = session.connectSpeed == "LOCAL" && !fossil ? 1 : 0;
+    startAfresh(*this, now);
+    const CommandTail tail = readCommandTail(*this, env);
+    ConfigurationFile config = readWhoIsCalling(*this, tail, env, now);
+    placeTheCall(*this, tail, env);
 
     STATLINE();
     cursorRow = static_cast<int16_t>(screen().cursorRow());
@@ -314,40 +382,7 @@ ConfigurationFile Door::DOORINIT(StartupEnvironment& env) {
 
     if (session.localMode.value == 0) {
       stoppedOn = "the caller's line could not be opened";
-      if (!env.makeLink) throw RunError(kDeviceUnavailable, kCallerLineTag, "no caller's line");
-      const LineRequest request = lineRequestFor(session, fossil);
-      const bool handed = request.mode == LineMode::kSocket || request.mode == LineMode::kTerminal;
-      // The reason a handle is no line is the handle's; the sysop also needs
-      // to know where it came from.
-      const auto handleError = [&](const RunError& error) {
-        return RunError(error.number(), kDoor32SysReadTag,
-                        "line 2 of " + session.dropFilePath + ": " + error.detail());
-      };
-      try {
-        env.link = env.makeLink(request);
-      } catch (const RunError& error) {
-        if (!handed) throw;
-        throw handleError(error);
-      }
-      attachLink(*env.link);
-      // A board's socket carries telnet unless the sysop says it does not.
-      callerLine().setTelnet(request.mode == LineMode::kSocket && !tail.raw);
-      if (tail.encoding) callerLine().setEncoding(*tail.encoding);
-      encodingFromCommandLine = tail.encoding.has_value();
-      boardDecodesUtf8 = tail.utf8Board;
-      if (fossil) {
-        session.portStatus = link().COMOPEN();
-        if (session.portStatus != kFossilSignature) fossilExit(*this);
-      } else if (handed) {
-        session.portStatus = link().COMOPEN();
-        if (session.portStatus != kFossilSignature)
-          throw handleError(
-              RunError(kDeviceUnavailable, 0,
-                       "handle " + std::to_string(request.handle) + " cannot be read and written"));
-      } else {
-        link().COMOPEN();
-      }
-      if (env.lineOpened) env.lineOpened(*this);
+      openCallersLine(*this, tail, env);
     }
     // From here a hang-up ends the visit; in local play too (the sysop's
     // terminal closing, SIGHUP or SIGTERM).
