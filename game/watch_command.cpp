@@ -124,21 +124,76 @@ void overlay(quorel::LocalScreen& screen, int col, std::string_view text, uint8_
     screen.put(25, col + static_cast<int>(i), {static_cast<uint8_t>(text[i]), attr});
 }
 
+// Why the node's socket would not take this watcher, said; 1.
+int sayWhyNotConnected(const quorel::MonitorClient& socket, const std::string& path, int node) {
+  const int error = socket.connectError();
+  if (error == ENOENT) {
+    complain("node " + std::to_string(node) + " is not running here (no " + path + ")");
+  } else if (error == ECONNREFUSED) {
+    complain("node " + std::to_string(node) + " does not answer (" + path +
+             " was left by a door that ended)");
+  } else {
+    sayNoWatch(path, node, error);
+  }
+  return 1;
+}
+
+// The door's screen as its frames leave it.
+struct WatchedScreen {
+  quorel::LocalScreen::Cells cells{};
+  int cursorRow = 1, cursorCol = 1;
+  bool cursorVisible = false;
+  bool framed = false;                    // a frame has come: the door took the watcher
+  std::optional<quorel::NodeLimit> full;  // the door said it takes no more
+
+  WatchedScreen() { cells.fill(quorel::Cell{}); }
+
+  void take(const quorel::MonitorMessage& message) {
+    if (message.type == MonitorType::kFull) full = quorel::decodeNodeLimit(message.payload);
+    if (message.type != MonitorType::kScreen) return;
+    const std::optional<quorel::ScreenUpdate> update = quorel::decodeScreenUpdate(message.payload);
+    if (!update) return;
+    framed = true;
+    for (const quorel::ScreenUpdate::Row& row : update->rows) {
+      if (row.number < 1 || row.number > quorel::LocalScreen::kRows) continue;
+      for (int c = 0; c < quorel::LocalScreen::kCols; ++c)
+        cells[static_cast<size_t>((row.number - 1) * quorel::LocalScreen::kCols + c)] = {
+            row.cells[static_cast<size_t>(2 * c)], row.cells[static_cast<size_t>(2 * c + 1)]};
+    }
+    cursorRow = update->cursorRow;
+    cursorCol = update->cursorCol;
+    cursorVisible = update->cursorVisible;
+  }
+
+  // The copy drawn: the same, with the watcher's own F5 notice over row 25.
+  void drawOn(quorel::LocalScreen& shown, bool noShellShown) const {
+    shown.restoreCells(cells);
+    if (noShellShown)
+      overlay(shown, 1, std::string(kNoShell) + std::string(80 - kNoShell.size(), ' '), 0x4F);
+    shown.locate(cursorRow, cursorCol);
+    shown.showCursor(cursorVisible);
+  }
+};
+
+// What the watcher says once the door has closed the socket; the exit code.
+int sayWhyClosed(const WatchedScreen& watched, int node) {
+  if (watched.framed) {
+    say("Node " + std::to_string(node) + ": the visit has ended.\n");
+    return 0;
+  }
+  if (watched.full) {
+    complain(quorel::nodeLimitText(node, *watched.full));
+    return 1;
+  }
+  complain("node " + std::to_string(node) +
+           " closed the connection (only the door's own user or root may watch)");
+  return 1;
+}
+
 int watchNode(const std::string& folder, int node) {
   const std::string path = quorel::NodeMonitor::socketPath(folder, node);
   quorel::MonitorClient socket(path);
-  if (socket.closed()) {
-    const int error = socket.connectError();
-    if (error == ENOENT) {
-      complain("node " + std::to_string(node) + " is not running here (no " + path + ")");
-    } else if (error == ECONNREFUSED) {
-      complain("node " + std::to_string(node) + " does not answer (" + path +
-               " was left by a door that ended)");
-    } else {
-      sayNoWatch(path, node, error);
-    }
-    return 1;
-  }
+  if (socket.closed()) return sayWhyNotConnected(socket, path, node);
   std::unique_ptr<quorel::SysopTerminal> terminal =
       quorel::SysopTerminal::open(STDIN_FILENO, STDOUT_FILENO);
   if (!terminal) {
@@ -148,26 +203,14 @@ int watchNode(const std::string& folder, int node) {
   const DetachHint hint(node);
   socket.send(MonitorType::kAttach, "");
 
-  // The door's screen as its frames leave it, and the copy drawn: the same
-  // with the watcher's own notices over row 25.
-  quorel::LocalScreen::Cells cells{};
-  cells.fill(quorel::Cell{});
-  int cursorRow = 1, cursorCol = 1;
-  bool cursorVisible = false;
-  bool framed = false;  // a frame has come: the door took the watcher
+  WatchedScreen watched;
   quorel::LocalScreen shown;
-  std::optional<quorel::NodeLimit> full;  // the door said it takes no more
   // The F5 notice shows until then (none before the first F5).
   Steady::time_point noShellUntil{};
 
   for (;;) {
-    const Steady::time_point now = Steady::now();
-    const bool noShellShown = now < noShellUntil;
-    shown.restoreCells(cells);
-    if (noShellShown)
-      overlay(shown, 1, std::string(kNoShell) + std::string(80 - kNoShell.size(), ' '), 0x4F);
-    shown.locate(cursorRow, cursorCol);
-    shown.showCursor(cursorVisible);
+    const bool noShellShown = Steady::now() < noShellUntil;
+    watched.drawOn(shown, noShellShown);
     terminal->present(shown);
 
     // Wake for the door, for a key, for an Escape to be decided and for the
@@ -181,36 +224,10 @@ int watchNode(const std::string& folder, int node) {
     // Interrupted by a resize, or the watcher continued after a stop: the
     // next present() draws the whole screen.
 
-    while (const auto message = socket.next()) {
-      if (message->type == MonitorType::kFull) full = quorel::decodeNodeLimit(message->payload);
-      if (message->type != MonitorType::kScreen) continue;
-      const std::optional<quorel::ScreenUpdate> update =
-          quorel::decodeScreenUpdate(message->payload);
-      if (!update) continue;
-      framed = true;
-      for (const quorel::ScreenUpdate::Row& row : update->rows) {
-        if (row.number < 1 || row.number > quorel::LocalScreen::kRows) continue;
-        for (int c = 0; c < quorel::LocalScreen::kCols; ++c)
-          cells[static_cast<size_t>((row.number - 1) * quorel::LocalScreen::kCols + c)] = {
-              row.cells[static_cast<size_t>(2 * c)], row.cells[static_cast<size_t>(2 * c + 1)]};
-      }
-      cursorRow = update->cursorRow;
-      cursorCol = update->cursorCol;
-      cursorVisible = update->cursorVisible;
-    }
+    while (const auto message = socket.next()) watched.take(*message);
     if (socket.closed()) {
       terminal->restore();
-      if (framed) {
-        say("Node " + std::to_string(node) + ": the visit has ended.\n");
-        return 0;
-      }
-      if (full) {
-        complain(quorel::nodeLimitText(node, *full));
-        return 1;
-      }
-      complain("node " + std::to_string(node) +
-               " closed the connection (only the door's own user or root may watch)");
-      return 1;
+      return sayWhyClosed(watched, node);
     }
 
     for (std::string key = terminal->readKey(); !key.empty(); key = terminal->readKey()) {
