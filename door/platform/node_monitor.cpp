@@ -411,6 +411,115 @@ class FolderLock {
   Descriptor fd_;
 };
 
+// The names of a node's socket while a door takes it: the node's own, and
+// the private one the socket listens under first.
+struct SocketNames {
+  std::string name;       // vexlot-node<N>.sock
+  std::string folder;     // the game folder, with its slash
+  std::string path;       // the node's name in the folder
+  std::string temporary;  // .vexlot-node<N>.sock.<pid>
+  sockaddr_un address{}, temporaryAddress{};
+};
+
+// "<name>: <what>: <the system's reason>", the private name gone with it.
+std::string failure(const SocketNames& names, const std::string& what, bool dropTemporary) {
+  const int error = errno;
+  if (dropTemporary) ::unlink(names.temporary.c_str());
+  return names.name + ": " + what + ": " + std::strerror(error);
+}
+
+// The listening socket under the private name, watched by an epoll, and
+// the status it was made with; or why not.
+struct Listening {
+  Descriptor listener, epoll;
+  struct stat made {};
+};
+std::optional<Listening> listenPrivately(const SocketNames& names, std::string& why) {
+  Listening l;
+  // Listening under a private name first: once the socket has the node's
+  // name, a peer that connects is served.
+  l.listener = Descriptor(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+  if (!l.listener.isOpen()) {
+    why = failure(names, "socket", false);
+    return std::nullopt;
+  }
+  ::unlink(names.temporary.c_str());  // left by a process of the same id before
+  // The mode is the umask's from the moment the socket exists; a chmod
+  // afterwards would leave a moment when it is wider.
+  const mode_t previous = ::umask(0177);
+  const int bound =
+      ::bind(l.listener.get(), reinterpret_cast<const sockaddr*>(&names.temporaryAddress),
+             sizeof names.temporaryAddress);
+  ::umask(previous);
+  if (bound != 0) {
+    why = failure(names, "bind", false);
+    return std::nullopt;
+  }
+  if (::lstat(names.temporary.c_str(), &l.made) != 0 || ::listen(l.listener.get(), 8) != 0) {
+    why = failure(names, "listen", true);
+    return std::nullopt;
+  }
+  l.epoll = Descriptor(::epoll_create1(EPOLL_CLOEXEC));
+  epoll_event event{};
+  event.events = EPOLLIN;
+  event.data.fd = l.listener.get();
+  if (!l.epoll.isOpen() ||
+      ::epoll_ctl(l.epoll.get(), EPOLL_CTL_ADD, l.listener.get(), &event) != 0) {
+    why = failure(names, "epoll", true);
+    return std::nullopt;
+  }
+  return l;
+}
+
+// The node's name moved onto the private socket, under the folder's lock;
+// false with why when it cannot be (a live door has it: logged).
+bool takeTheName(const SocketNames& names, const NodeMonitor::Options& options, std::string& why) {
+  const SignalsBlocked blocked = SignalsBlocked::fromOutside();
+  const FolderLock lock(names.folder);
+  const auto taken = [&] {
+    ::unlink(names.temporary.c_str());
+    why = names.name + " is taken by a live door";
+    if (options.log) options.log(why);
+    return false;
+  };
+  struct stat found {};
+  if (::lstat(names.path.c_str(), &found) == 0) {
+    if (!S_ISSOCK(found.st_mode)) {
+      ::unlink(names.temporary.c_str());
+      why = names.name + " is in the way: it is not a socket";
+      return false;
+    }
+    Descriptor probe(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+    if (!probe.isOpen()) {
+      why = failure(names, "socket", true);
+      return false;
+    }
+    if (::connect(probe.get(), reinterpret_cast<const sockaddr*>(&names.address),
+                  sizeof names.address) == 0 ||
+        errno == EAGAIN || errno == EINPROGRESS)
+      return taken();
+    if (errno != ECONNREFUSED && errno != ENOENT) {
+      why = failure(names, "connect", true);
+      return false;
+    }
+    // A door that was killed left its socket: it goes, and ours takes the
+    // name.  Only this stale one: the lock keeps every other door off it.
+    if (::unlink(names.path.c_str()) != 0 && errno != ENOENT) {
+      why = failure(names, "unlink", true);
+      return false;
+    }
+  }
+  // Onto the node's name only while nothing has it: two doors that start
+  // together cannot both listen there.
+  if (::link(names.temporary.c_str(), names.path.c_str()) != 0) {
+    if (errno == EEXIST) return taken();
+    why = failure(names, "link", true);
+    return false;
+  }
+  ::unlink(names.temporary.c_str());
+  return true;
+}
+
 }  // namespace
 
 std::unique_ptr<NodeMonitor> NodeMonitor::open(Options options, std::string& why) {
@@ -419,102 +528,32 @@ std::unique_ptr<NodeMonitor> NodeMonitor::open(Options options, std::string& why
           " has no socket: vexlot watch takes nodes 0 to " + std::to_string(kMaxMonitorNode);
     return nullptr;
   }
+  SocketNames names;
+  names.path = socketPath(options.folder, options.node);
+  names.name = monitorSocketName(options.node);
+  names.folder = names.path.substr(0, names.path.size() - names.name.size());
+  names.temporary = names.folder + "." + names.name + "." + std::to_string(::getpid());
+  if (!unixAddress(names.path, names.address) ||
+      !unixAddress(names.temporary, names.temporaryAddress)) {
+    why = names.name + ": the game folder's path is too long for a socket";
+    return nullptr;
+  }
+
   auto state = std::make_unique<State>();
   State& s = *state;
-  s.path = socketPath(options.folder, options.node);
-  const std::string name = monitorSocketName(options.node);
-  const std::string folder = s.path.substr(0, s.path.size() - name.size());
-  const std::string temporary = folder + "." + name + "." + std::to_string(::getpid());
-  const auto failed = [&](const std::string& what) {
-    why = name + ": " + what + ": " + std::strerror(errno);
-    return nullptr;
-  };
-  const auto dropTemporary = [&] {
-    const int error = errno;
-    ::unlink(temporary.c_str());
-    errno = error;
-  };
-  sockaddr_un finalAddress{}, temporaryAddress{};
-  if (!unixAddress(s.path, finalAddress) || !unixAddress(temporary, temporaryAddress)) {
-    why = name + ": the game folder's path is too long for a socket";
+  s.path = names.path;
+  std::memcpy(s.name, names.name.c_str(), names.name.size() + 1);
+  s.dirFd = Descriptor(::open(names.folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  if (!s.dirFd.isOpen()) {
+    why = failure(names, "the game folder", false);
     return nullptr;
   }
-  std::memcpy(s.name, name.c_str(), name.size() + 1);
-  s.dirFd = Descriptor(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-  if (!s.dirFd.isOpen()) return failed("the game folder");
-
-  // Listening under a private name first: once the socket has the node's
-  // name, a peer that connects is served.
-  s.listener = Descriptor(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
-  if (!s.listener.isOpen()) return failed("socket");
-  ::unlink(temporary.c_str());  // left by a process of the same id before
-  // The mode is the umask's from the moment the socket exists; a chmod
-  // afterwards would leave a moment when it is wider.
-  const mode_t previous = ::umask(0177);
-  const int bound = ::bind(s.listener.get(), reinterpret_cast<const sockaddr*>(&temporaryAddress),
-                           sizeof temporaryAddress);
-  ::umask(previous);
-  if (bound != 0) return failed("bind");
-  struct stat made {};
-  if (::lstat(temporary.c_str(), &made) != 0 || ::listen(s.listener.get(), 8) != 0) {
-    dropTemporary();
-    return failed("listen");
-  }
-  s.epoll = Descriptor(::epoll_create1(EPOLL_CLOEXEC));
-  epoll_event event{};
-  event.events = EPOLLIN;
-  event.data.fd = s.listener.get();
-  if (!s.epoll.isOpen() ||
-      ::epoll_ctl(s.epoll.get(), EPOLL_CTL_ADD, s.listener.get(), &event) != 0) {
-    dropTemporary();
-    return failed("epoll");
-  }
-
-  const SignalsBlocked blocked = SignalsBlocked::fromOutside();
-  const FolderLock lock(folder);
-  const auto taken = [&] {
-    ::unlink(temporary.c_str());
-    why = name + " is taken by a live door";
-    if (options.log) options.log(why);
-    return nullptr;
-  };
-  struct stat found {};
-  if (::lstat(s.path.c_str(), &found) == 0) {
-    if (!S_ISSOCK(found.st_mode)) {
-      ::unlink(temporary.c_str());
-      why = name + " is in the way: it is not a socket";
-      return nullptr;
-    }
-    Descriptor probe(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
-    if (!probe.isOpen()) {
-      dropTemporary();
-      return failed("socket");
-    }
-    if (::connect(probe.get(), reinterpret_cast<const sockaddr*>(&finalAddress),
-                  sizeof finalAddress) == 0 ||
-        errno == EAGAIN || errno == EINPROGRESS)
-      return taken();
-    if (errno != ECONNREFUSED && errno != ENOENT) {
-      dropTemporary();
-      return failed("connect");
-    }
-    // A door that was killed left its socket: it goes, and ours takes the
-    // name.  Only this stale one: the lock keeps every other door off it.
-    if (::unlink(s.path.c_str()) != 0 && errno != ENOENT) {
-      dropTemporary();
-      return failed("unlink");
-    }
-  }
-  // Onto the node's name only while nothing has it: two doors that start
-  // together cannot both listen there.
-  if (::link(temporary.c_str(), s.path.c_str()) != 0) {
-    if (errno == EEXIST) return taken();
-    dropTemporary();
-    return failed("link");
-  }
-  ::unlink(temporary.c_str());
-  s.dev = made.st_dev;
-  s.ino = made.st_ino;
+  std::optional<Listening> listening = listenPrivately(names, why);
+  if (!listening || !takeTheName(names, options, why)) return nullptr;
+  s.listener = std::move(listening->listener);
+  s.epoll = std::move(listening->epoll);
+  s.dev = listening->made.st_dev;
+  s.ino = listening->made.st_ino;
   // A full registry only loses the clean-up on a signal; the next door
   // replaces the stale name.
   s.registered = registerSignalRestore(s);
