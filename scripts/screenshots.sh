@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Makes the README's pictures from the real program: the process test plays
+# Makes the guides' pictures from the real program: the process test plays
 # a visit of the built vexlot on a pseudo-terminal and, with
 # VEXLOT_SCREENSHOT_DIR set, saves what the caller's terminal shows as ANSI
 # art when the machine and the final scoreboard are up; ansilove turns them

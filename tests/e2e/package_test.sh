@@ -52,9 +52,19 @@ usr/share/vexlot/slot.ans
 usr/share/vexlot/odds.ans
 usr/share/vexlot/instr.ans
 usr/share/doc/vexlot/README.md
+usr/share/doc/vexlot/docs/sysop.md
+usr/share/doc/vexlot/docs/boards/synchronet.md
+usr/share/doc/vexlot/docs/boards/serial-line.md
+usr/share/doc/vexlot/docs/screenshots/watch.png
 usr/share/doc/vexlot/copyright
 usr/share/doc/vexlot/changelog.gz
 PATHS
+# The sysop's guides as installed lead to files and headings installed
+# beside them (the README's links to the developers' pages are to the source
+# tree).
+guides=$(find "$root/usr/share/doc/vexlot/docs" -name '*.md' | sort | paste -sd ';')
+cmake -DFILES="$guides" -P "$source_dir/cmake/check_doc_links.cmake" ||
+  fail "the installed guides have links that lead nowhere"
 for program in vexlot vexcfg; do
   [[ -x $root/usr/games/$program ]] || fail "/usr/games/$program is not executable"
 done

@@ -253,7 +253,7 @@ TEST(WatchProcess, TheWatcherSeesTheCallersScreenAndTypesTheSysopKeys) {
   ASSERT_TRUE(sameUpperRows(run, watcher)) << "the machine after three spins\n"
                                            << firstDifference(run.caller.screen(), watcher.screen);
   if (std::getenv("VEXLOT_SCREENSHOT_DIR") != nullptr) {
-    // The README's picture: the sysop's view.
+    // The picture in docs/sysop.md: the sysop's view.
     saveScreenAsAnsiArt(watcher.screen, "watch.ans");
   }
 
