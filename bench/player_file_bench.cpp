@@ -23,7 +23,7 @@
 
 #include "big_player_file.h"
 #include "door/door.h"
-#include "door/platform/files.h"
+#include "door/os/files.h"
 #include "figures.h"
 #include "game/game.h"
 #include "game/player_file.h"

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "door/platform/errors.h"
-#include "door/platform/files.h"
+#include "door/os/errors.h"
+#include "door/os/files.h"
 #include "game/fill_blanks.h"
 #include "game/game.h"
 #include "game/game_error.h"

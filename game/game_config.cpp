@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "door/lifecycle/command_tail.h"
-#include "door/platform/errors.h"
+#include "door/os/errors.h"
 #include "door/text/text_values.h"
 #include "game/game_error.h"
 

@@ -1,6 +1,6 @@
 #include "game/leave_game.h"
 
-#include "door/platform/errors.h"
+#include "door/os/errors.h"
 #include "game/bulletins.h"
 #include "game/game.h"
 #include "game/game_error.h"

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <numeric>
 
-#include "door/platform/errors.h"
-#include "door/platform/files.h"
+#include "door/os/errors.h"
+#include "door/os/files.h"
 #include "door/text/ascii.h"
 #include "game/dos_date.h"
 #include "game/game.h"

@@ -6,7 +6,7 @@
 #include <initializer_list>
 #include <limits>
 
-#include "door/platform/errors.h"
+#include "door/os/errors.h"
 #include "door/text/ascii.h"
 #include "game/amounts.h"
 

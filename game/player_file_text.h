@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "door/platform/errors.h"
+#include "door/os/errors.h"
 #include "game/player_record.h"
 
 namespace vexlot {

@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <optional>
 
-#include "door/platform/errors.h"
-#include "door/platform/files.h"
-#include "door/platform/standard_error.h"
+#include "door/os/errors.h"
+#include "door/os/files.h"
+#include "door/os/standard_error.h"
 #include "game/player_file.h"
 #include "game/player_file_text.h"
 #include "game/scores.h"

@@ -9,9 +9,9 @@
 #include <memory>
 #include <string_view>
 
-#include "door/platform/monitor_client.h"
-#include "door/platform/node_monitor.h"
-#include "door/platform/sysop_terminal.h"
+#include "door/monitor/monitor_client.h"
+#include "door/monitor/node_monitor.h"
+#include "door/os/sysop_terminal.h"
 #include "door/terminal/local_screen.h"
 #include "game/amounts.h"
 

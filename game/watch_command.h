@@ -1,5 +1,5 @@
 // `vexlot watch`: the sysop's side of a node's monitor
-// (door/platform/node_monitor.h).  With no node it lists the live nodes of
+// (door/monitor/node_monitor.h).  With no node it lists the live nodes of
 // the game folder; with one it attaches the sysop's terminal to it: the
 // node's local screen drawn as local play draws it, the sysop's keys sent
 // to the door, Ctrl-] to leave the door running.
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "door/platform/monitor_protocol.h"
+#include "door/monitor/monitor_protocol.h"
 
 namespace vexlot {
 

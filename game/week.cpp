@@ -5,7 +5,7 @@
 #include <cmath>
 #include <utility>
 
-#include "door/platform/files.h"
+#include "door/os/files.h"
 #include "game/amounts.h"
 #include "game/dos_date.h"
 #include "game/game.h"

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "door/platform/clock.h"
+#include "door/os/clock.h"
 #include "game/player_file_text.h"
 #include "game/player_record.h"
 #include "game/steps.h"

@@ -11,8 +11,8 @@
 #include "door/lifecycle/error_log.h"
 #include "door/lifecycle/error_text.h"
 #include "door/output/attributes.h"
-#include "door/platform/errors.h"
-#include "door/platform/hangup_signals.h"
+#include "door/os/errors.h"
+#include "door/os/hangup_signals.h"
 #include "door/text/text_values.h"
 
 namespace quorel {

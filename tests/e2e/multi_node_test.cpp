@@ -10,7 +10,7 @@
 #include <string>
 #include <thread>
 
-#include "door/platform/errors.h"
+#include "door/os/errors.h"
 #include "game/amounts.h"
 #include "game/game.h"
 #include "game/player_file.h"

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "door/platform/clock.h"
+#include "door/os/clock.h"
 #include "game/amounts.h"
 #include "game/player_file.h"
 #include "game/week.h"

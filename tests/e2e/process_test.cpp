@@ -32,7 +32,7 @@
 #include <string_view>
 #include <vector>
 
-#include "door/platform/clock.h"
+#include "door/os/clock.h"
 #include "door/terminal/cp437.h"
 #include "game/player_file.h"
 #include "game/week.h"

@@ -27,7 +27,7 @@
 #include <string>
 #include <vector>
 
-#include "door/platform/descriptor.h"
+#include "door/os/descriptor.h"
 #include "game/player_file.h"
 #include "support/door_process.h"
 #include "support/model_caller.h"

@@ -24,8 +24,8 @@
 #include <string_view>
 #include <vector>
 
-#include "door/platform/descriptor.h"
-#include "door/platform/node_monitor.h"
+#include "door/os/descriptor.h"
+#include "door/monitor/node_monitor.h"
 #include "door/terminal/local_screen.h"
 #include "game/watch_command.h"
 #include "support/door_process.h"

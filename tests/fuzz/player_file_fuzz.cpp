@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "door/platform/errors.h"
+#include "door/os/errors.h"
 #include "game/player_file.h"
 
 namespace {

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "door/output/markup.h"
-#include "door/platform/errors.h"
+#include "door/os/errors.h"
 #include "door/terminal/cp437.h"
 #include "game/machine.h"
 #include "support/door_fixture.h"

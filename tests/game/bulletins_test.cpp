@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "door/platform/errors.h"
-#include "door/platform/files.h"
+#include "door/os/errors.h"
+#include "door/os/files.h"
 #include "support/game_fixture.h"
 #include "support/temp_dir.h"
 

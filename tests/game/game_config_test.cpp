@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "door/platform/errors.h"
+#include "door/os/errors.h"
 #include "support/game_fixture.h"
 #include "support/temp_dir.h"
 

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-#include "door/platform/errors.h"
+#include "door/os/errors.h"
 #include "game/bulletins.h"
 #include "game/player_file.h"
 #include "support/game_fixture.h"

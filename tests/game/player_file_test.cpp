@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "door/platform/errors.h"
+#include "door/os/errors.h"
 #include "game/amounts.h"
 #include "game/game.h"
 #include "game/week.h"

@@ -27,7 +27,7 @@
 #include <string>
 #include <vector>
 
-#include "door/platform/files.h"
+#include "door/os/files.h"
 #include "game/bulletins.h"
 #include "game/player_file_text.h"
 #include "game/scores_command.h"

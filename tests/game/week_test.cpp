@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <string>
 
-#include "door/platform/errors.h"
+#include "door/os/errors.h"
 #include "game/game.h"
 #include "game/player_file.h"
 #include "support/door_fixture.h"

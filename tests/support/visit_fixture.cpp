@@ -6,7 +6,7 @@
 #include <fstream>
 #include <memory>
 
-#include "door/platform/errors.h"
+#include "door/os/errors.h"
 #include "door/terminal/cp437.h"
 #include "game/game_config.h"
 #include "game/main_flow.h"
