@@ -26,8 +26,8 @@
 #include "door/os/files.h"
 #include "figures.h"
 #include "game/game.h"
-#include "game/player_file.h"
-#include "game/week.h"
+#include "game/contest/player_file.h"
+#include "game/contest/week.h"
 #include "support/virtual_clock.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "door/os/errors.h"
 #include "door/os/files.h"
 #include "door/text/text_values.h"
-#include "game/game_config.h"
+#include "game/visit/game_config.h"
 
 namespace vexcfg {
 

@@ -28,7 +28,7 @@
 #include <vector>
 
 #include "door/os/descriptor.h"
-#include "game/player_file.h"
+#include "game/contest/player_file.h"
 #include "support/door_process.h"
 #include "support/model_caller.h"
 #include "support/pseudo_terminal.h"

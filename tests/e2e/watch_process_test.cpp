@@ -27,7 +27,7 @@
 #include "door/os/descriptor.h"
 #include "door/monitor/node_monitor.h"
 #include "door/terminal/local_screen.h"
-#include "game/watch_command.h"
+#include "game/tools/watch_command.h"
 #include "support/door_process.h"
 #include "support/pseudo_terminal.h"
 #include "support/temp_dir.h"

@@ -15,7 +15,7 @@
 #include "door/dropfile/drop_file_path.h"
 #include "door/lifecycle/command_tail.h"
 #include "door/os/files.h"
-#include "game/game_config.h"
+#include "game/visit/game_config.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "door/os/errors.h"
-#include "game/player_file.h"
+#include "game/contest/player_file.h"
 
 namespace {
 
