@@ -9,25 +9,12 @@
 
 namespace vexlot {
 
-// What the first word asks for.
-enum class CommandWord {
-  kDoor,  // a configuration path, LOCAL, /FD ...: the door as a board runs it
-  kHelp,
-  kVersion,
-  kWatch,
-  kOdds,
-  kScores,
-  kUnknownOption,
-};
-
-// `args` are the program's arguments after its name.  A word that looks like
-// an option and is none is refused; anything else is left to the door, so
+// The exit code of the sysop's command that `args` (the program's arguments
+// after its name) names, after it has run; nothing when they are a door's
+// command line, which the door runs.  A first word that looks like an option
+// and is none is refused (exit code 2); anything else is left to the door, so
 // every board's command line keeps working ("./-odd.cfg" for a file whose
-// name starts with "-").
-CommandWord commandWordOf(const std::vector<std::string>& args);
-
-// The exit code of the sysop's command that `args` names, after it has run;
-// nothing when they are a door's command line, which the door runs.
+// name starts with "-").  The words are in one table in command_words.cpp.
 std::optional<int> runCommandWords(const std::vector<std::string>& args);
 
 // What `vexlot --help` prints.
