@@ -25,9 +25,9 @@
 #include "door/door.h"
 #include "door/os/files.h"
 #include "figures.h"
-#include "game/game.h"
 #include "game/contest/player_file.h"
 #include "game/contest/week.h"
+#include "game/game.h"
 #include "support/virtual_clock.h"
 
 namespace {

@@ -9,9 +9,9 @@
 #include <utility>
 #include <vector>
 
+#include "door/line/link.h"
 #include "door/os/clock.h"
 #include "door/os/environment_lookup.h"
-#include "door/line/link.h"
 
 namespace quorel {
 

@@ -48,8 +48,8 @@
 #include <string>
 #include <string_view>
 
-#include "door/os/input_waiter.h"
 #include "door/line/link.h"
+#include "door/os/input_waiter.h"
 
 struct termios;
 

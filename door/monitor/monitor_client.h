@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "door/os/descriptor.h"
 #include "door/monitor/monitor_protocol.h"
+#include "door/os/descriptor.h"
 
 namespace quorel {
 

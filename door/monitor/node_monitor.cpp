@@ -16,10 +16,10 @@
 #include <map>
 #include <optional>
 
+#include "door/monitor/unix_address.h"
 #include "door/os/descriptor.h"
 #include "door/os/signal_restore.h"
 #include "door/os/signals_blocked.h"
-#include "door/monitor/unix_address.h"
 #include "door/terminal/local_screen.h"
 
 namespace quorel {

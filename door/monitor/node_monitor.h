@@ -35,8 +35,8 @@
 #include <memory>
 #include <string>
 
-#include "door/os/input_waiter.h"
 #include "door/monitor/monitor_protocol.h"
+#include "door/os/input_waiter.h"
 #include "door/os/sysop_display.h"
 #include "door/os/sysop_keyboard.h"
 

@@ -6,9 +6,9 @@
 #include "door/os/errors.h"
 #include "door/os/files.h"
 #include "door/text/ascii.h"
+#include "game/contest/week.h"
 #include "game/dos_date.h"
 #include "game/game.h"
-#include "game/contest/week.h"
 
 namespace vexlot {
 

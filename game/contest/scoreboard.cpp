@@ -3,9 +3,9 @@
 #include <cstdint>
 
 #include "game/contest/fill_blanks.h"
+#include "game/contest/player_file.h"
 #include "game/game.h"
 #include "game/key_prompt.h"
-#include "game/contest/player_file.h"
 
 namespace vexlot {
 

@@ -7,10 +7,10 @@
 
 #include "door/os/files.h"
 #include "game/amounts.h"
+#include "game/contest/player_file.h"
 #include "game/dos_date.h"
 #include "game/game.h"
 #include "game/key_prompt.h"
-#include "game/contest/player_file.h"
 
 namespace vexlot {
 

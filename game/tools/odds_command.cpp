@@ -10,9 +10,9 @@
 #include "door/os/errors.h"
 #include "door/os/files.h"
 #include "door/text/text_values.h"
-#include "game/visit/game_config.h"
 #include "game/machine/odds.h"
 #include "game/player_record.h"
+#include "game/visit/game_config.h"
 
 namespace vexlot {
 

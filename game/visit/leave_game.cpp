@@ -2,10 +2,10 @@
 
 #include "door/os/errors.h"
 #include "game/contest/bulletins.h"
-#include "game/game.h"
-#include "game/game_error.h"
 #include "game/contest/player_file.h"
 #include "game/contest/scoreboard.h"
+#include "game/game.h"
+#include "game/game_error.h"
 
 namespace vexlot {
 

@@ -2,16 +2,16 @@
 
 #include "door/lifecycle/door_init.h"
 #include "door/text/text_values.h"
-#include "game/game.h"
-#include "game/visit/game_config.h"
-#include "game/game_error.h"
 #include "game/contest/honours.h"
-#include "game/visit/info_screens.h"
-#include "game/key_prompt.h"
-#include "game/visit/leave_game.h"
 #include "game/contest/player_file.h"
 #include "game/contest/scoreboard.h"
 #include "game/contest/week.h"
+#include "game/game.h"
+#include "game/game_error.h"
+#include "game/key_prompt.h"
+#include "game/visit/game_config.h"
+#include "game/visit/info_screens.h"
+#include "game/visit/leave_game.h"
 
 namespace vexlot {
 

@@ -17,12 +17,12 @@
 #include <string>
 #include <string_view>
 
+#include "door/line/serial_link.h"
+#include "door/line/stdio_link.h"
 #include "door/os/clock.h"
 #include "door/os/errors.h"
 #include "door/os/hangup_signals.h"
 #include "door/os/input_waiter.h"
-#include "door/line/serial_link.h"
-#include "door/line/stdio_link.h"
 #include "door/os/sysop_terminal.h"
 #include "support/line_ends.h"
 

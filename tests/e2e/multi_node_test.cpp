@@ -12,9 +12,9 @@
 
 #include "door/os/errors.h"
 #include "game/amounts.h"
-#include "game/game.h"
 #include "game/contest/player_file.h"
 #include "game/contest/week.h"
+#include "game/game.h"
 #include "support/door_fixture.h"
 #include "support/temp_dir.h"
 

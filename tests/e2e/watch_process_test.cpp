@@ -24,8 +24,8 @@
 #include <string_view>
 #include <vector>
 
-#include "door/os/descriptor.h"
 #include "door/monitor/node_monitor.h"
+#include "door/os/descriptor.h"
 #include "door/terminal/local_screen.h"
 #include "game/tools/watch_command.h"
 #include "support/door_process.h"

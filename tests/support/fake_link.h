@@ -12,9 +12,9 @@
 #include <string>
 #include <utility>
 
+#include "door/line/link.h"
 #include "door/os/clock.h"
 #include "door/os/errors.h"
-#include "door/line/link.h"
 
 namespace quorel {
 

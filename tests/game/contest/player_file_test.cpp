@@ -18,8 +18,8 @@
 
 #include "door/os/errors.h"
 #include "game/amounts.h"
-#include "game/game.h"
 #include "game/contest/week.h"
+#include "game/game.h"
 #include "support/door_fixture.h"
 #include "support/folder_watch.h"
 #include "support/temp_dir.h"

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "door/os/errors.h"
-#include "game/game.h"
 #include "game/contest/player_file.h"
+#include "game/game.h"
 #include "support/door_fixture.h"
 #include "support/prompt_screens.h"
 #include "support/temp_dir.h"

@@ -18,8 +18,8 @@
 #include <tuple>
 #include <vector>
 
-#include "door/output/markup.h"
 #include "door/os/errors.h"
+#include "door/output/markup.h"
 #include "door/terminal/cp437.h"
 #include "game/machine/machine.h"
 #include "support/door_fixture.h"
