@@ -46,23 +46,29 @@ struct CommandWord {
 };
 
 constexpr std::array kCommandWords = {
-    CommandWord{{"watch", ""},
-                "  vexlot watch [--folder DIR]\n"
-                "                            list the live nodes of the game folder\n"
-                "  vexlot watch N [--folder DIR]\n"
-                "                            watch node N on this terminal and use the sysop keys\n",
-                runWatchCommand, true},
+    CommandWord{
+        {"watch", ""},
+        "  vexlot watch [--folder DIR]\n"
+        "                            list the live nodes of the game folder\n"
+        "  vexlot watch N [--folder DIR]\n"
+        "                            watch node N on this terminal and use the sysop keys\n",
+        runWatchCommand,
+        true},
     CommandWord{{"odds", ""},
                 "  vexlot odds [CONFIG] [--bet N] [--json]\n"
                 "                            the machine's exact odds from its pay table\n",
-                runOddsCommand, true},
+                runOddsCommand,
+                true},
     CommandWord{{"scores", ""},
                 "  vexlot scores [--html] [--folder DIR]\n"
                 "                            this week's standings from player.dat\n",
-                runScoresCommand, true},
+                runScoresCommand,
+                true},
     CommandWord{{"--help", "-h"}, "  vexlot --help, -h         this text\n", printUsage, false},
-    CommandWord{{"--version", ""}, "  vexlot --version          the version and the build\n",
-                printVersion, false},
+    CommandWord{{"--version", ""},
+                "  vexlot --version          the version and the build\n",
+                printVersion,
+                false},
 };
 
 const CommandWord* commandWordNamed(std::string_view word) {
@@ -72,8 +78,10 @@ const CommandWord* commandWordNamed(std::string_view word) {
   return nullptr;
 }
 
+// `--help` or `-h`, as the table spells them.
 bool isHelp(std::string_view word) {
-  return word == "--help" || word == "-h";
+  const CommandWord* command = commandWordNamed(word);
+  return command != nullptr && command->run == printUsage;
 }
 
 bool isLetter(char c) {
