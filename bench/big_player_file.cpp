@@ -6,8 +6,8 @@
 #include <random>
 
 #include "game/amounts.h"
-#include "game/player_file_text.h"
-#include "game/week.h"
+#include "game/contest/player_file_text.h"
+#include "game/contest/week.h"
 
 namespace vexlot::bench {
 

@@ -23,11 +23,11 @@
 
 #include "big_player_file.h"
 #include "door/door.h"
-#include "door/platform/files.h"
+#include "door/os/files.h"
 #include "figures.h"
+#include "game/contest/player_file.h"
+#include "game/contest/week.h"
 #include "game/game.h"
-#include "game/player_file.h"
-#include "game/week.h"
 #include "support/virtual_clock.h"
 
 namespace {

@@ -1,6 +1,6 @@
 # Checks the #include lines of one room of the source tree against the rooms
 # it may use, and fails when a file reaches the wrong way (the terminal model
-# into the platform, the door into the game).  Run at build time:
+# into the OS, the door into the game).  Run at build time:
 #   cmake -DROOM=door/terminal -DMAY="door/terminal" -DFILES="a.cpp|a.h"
 #         -DSTAMP=out.stamp -P check_includes.cmake
 # A project include is a path from the top of the tree ("door/...", "game/...",

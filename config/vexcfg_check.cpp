@@ -6,10 +6,10 @@
 #include "door/dropfile/drop_file_path.h"
 #include "door/dropfile/drop_kinds.h"
 #include "door/lifecycle/door_init.h"
-#include "door/platform/errors.h"
-#include "door/platform/files.h"
+#include "door/os/errors.h"
+#include "door/os/files.h"
 #include "door/text/text_values.h"
-#include "game/game_config.h"
+#include "game/visit/game_config.h"
 
 namespace vexcfg {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "door/platform/environment_lookup.h"
+#include "door/os/environment_lookup.h"
 
 namespace vexcfg {
 

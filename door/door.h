@@ -14,14 +14,14 @@
 #include <vector>
 
 #include "door/dropfile/caller_session.h"
+#include "door/line/caller_line.h"
+#include "door/line/link.h"
+#include "door/os/clock.h"
+#include "door/os/input_waiter.h"
+#include "door/os/sysop_display.h"
+#include "door/os/sysop_keyboard.h"
+#include "door/os/sysop_shell.h"
 #include "door/output/ansi_colour.h"
-#include "door/platform/caller_line.h"
-#include "door/platform/clock.h"
-#include "door/platform/input_waiter.h"
-#include "door/platform/link.h"
-#include "door/platform/sysop_display.h"
-#include "door/platform/sysop_keyboard.h"
-#include "door/platform/sysop_shell.h"
 #include "door/terminal/caller_keys.h"
 #include "door/terminal/local_screen.h"
 

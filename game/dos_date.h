@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "door/platform/clock.h"
+#include "door/os/clock.h"
 
 namespace vexlot {
 

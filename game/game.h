@@ -12,7 +12,7 @@
 
 #include "door/door.h"
 #include "game/amounts.h"
-#include "game/machine.h"
+#include "game/machine/machine.h"
 #include "game/player_record.h"
 #include "game/steps.h"
 

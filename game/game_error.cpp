@@ -2,7 +2,7 @@
 
 #include "door/lifecycle/error_log.h"
 #include "door/lifecycle/error_text.h"
-#include "door/platform/standard_error.h"
+#include "door/os/standard_error.h"
 #include "game/game.h"
 
 namespace vexlot {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "door/platform/errors.h"
+#include "door/os/errors.h"
 
 namespace vexlot {
 

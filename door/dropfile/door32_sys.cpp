@@ -6,7 +6,7 @@
 
 #include "door/dropfile/drop_lines.h"
 #include "door/dropfile/write_forms.h"
-#include "door/platform/errors.h"
+#include "door/os/errors.h"
 #include "door/text/text_values.h"
 
 namespace quorel {

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "door/dropfile/caller_session.h"
-#include "door/platform/clock.h"
-#include "door/platform/errors.h"
+#include "door/os/clock.h"
+#include "door/os/errors.h"
 
 namespace quorel {
 

@@ -2,9 +2,9 @@
 #include <chrono>
 
 #include "door/door.h"
-#include "door/platform/errors.h"
-#include "door/platform/files.h"
-#include "door/platform/hangup_signals.h"
+#include "door/os/errors.h"
+#include "door/os/files.h"
+#include "door/os/hangup_signals.h"
 
 namespace quorel {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "door/door.h"
-#include "door/platform/errors.h"
-#include "door/platform/files.h"
+#include "door/os/errors.h"
+#include "door/os/files.h"
 #include "door/text/text_values.h"
 
 namespace quorel {

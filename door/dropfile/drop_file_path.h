@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "door/dropfile/caller_session.h"
-#include "door/platform/environment_lookup.h"  // EnvironmentLookup
+#include "door/os/environment_lookup.h"  // EnvironmentLookup
 
 namespace quorel {
 

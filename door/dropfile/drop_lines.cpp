@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "door/dropfile/door_sys.h"
-#include "door/platform/clock.h"
+#include "door/os/clock.h"
 #include "door/text/text_values.h"
 #include "door/text/time_text.h"
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "door/dropfile/caller_session.h"
-#include "door/platform/clock.h"
+#include "door/os/clock.h"
 
 namespace quorel {
 

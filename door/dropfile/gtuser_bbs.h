@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "door/dropfile/caller_session.h"
-#include "door/platform/clock.h"
+#include "door/os/clock.h"
 
 namespace quorel {
 

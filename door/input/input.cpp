@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "door/door.h"
-#include "door/platform/hangup_signals.h"
+#include "door/os/hangup_signals.h"
 
 namespace quorel {
 
@@ -162,7 +162,7 @@ void Door::refreshPass() {
 
 // Carrier: the pass's one look at the caller's line.  COMREADY reads what
 // has come and notices a hang-up on its way, so the carrier test asks no
-// more of the line (door/time/carrier.cpp).  The wait before the pass was
+// more of the line (door/lifecycle/carrier_loss.cpp).  The wait before the pass was
 // the look at the kernel: a real line reads only what the wait saw there,
 // and after a read that emptied it finds nothing until the next wait.
 bool Door::lookAtLine() {

@@ -10,9 +10,9 @@
 #include "door/lifecycle/command_tail.h"
 #include "door/lifecycle/error_log.h"
 #include "door/lifecycle/error_text.h"
+#include "door/os/errors.h"
+#include "door/os/hangup_signals.h"
 #include "door/output/attributes.h"
-#include "door/platform/errors.h"
-#include "door/platform/hangup_signals.h"
 #include "door/text/text_values.h"
 
 namespace quorel {

@@ -13,9 +13,9 @@
 #include "door/dropfile/drop_kinds.h"
 #include "door/dropfile/drop_lines.h"
 #include "door/lifecycle/command_tail.h"
+#include "door/os/errors.h"
+#include "door/os/files.h"
 #include "door/output/attributes.h"
-#include "door/platform/errors.h"
-#include "door/platform/files.h"
 #include "door/text/text_values.h"
 #include "door/text/time_text.h"
 

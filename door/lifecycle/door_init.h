@@ -9,9 +9,9 @@
 #include <utility>
 #include <vector>
 
-#include "door/platform/clock.h"
-#include "door/platform/environment_lookup.h"
-#include "door/platform/link.h"
+#include "door/line/link.h"
+#include "door/os/clock.h"
+#include "door/os/environment_lookup.h"
 
 namespace quorel {
 

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "door/platform/files.h"
+#include "door/os/files.h"
 
 namespace quorel {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "door/platform/clock.h"
+#include "door/os/clock.h"
 
 namespace quorel {
 

@@ -4,8 +4,8 @@
 #include <climits>
 
 #include "door/door.h"
-#include "door/platform/errors.h"
-#include "door/platform/files.h"
+#include "door/os/errors.h"
+#include "door/os/files.h"
 #include "door/text/text_values.h"
 
 namespace quorel {

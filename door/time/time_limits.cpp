@@ -5,7 +5,7 @@
 #include <climits>
 
 #include "door/door.h"
-#include "door/platform/hangup_signals.h"
+#include "door/os/hangup_signals.h"
 
 namespace quorel {
 

@@ -11,8 +11,8 @@
 #include <functional>
 #include <string>
 
-#include "door/platform/errors.h"
-#include "door/platform/sysop_shell.h"
+#include "door/os/errors.h"
+#include "door/os/sysop_shell.h"
 #include "support/door_fixture.h"
 #include "support/temp_dir.h"
 #include "support/visit_fixture.h"

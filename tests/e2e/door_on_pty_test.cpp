@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "door/door.h"
-#include "door/platform/stdio_link.h"
+#include "door/line/stdio_link.h"
 
 namespace quorel {
 namespace {

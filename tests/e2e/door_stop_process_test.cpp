@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "game/player_file.h"
+#include "game/contest/player_file.h"
 #include "support/door_process.h"
 #include "support/pseudo_terminal.h"
 #include "support/temp_dir.h"

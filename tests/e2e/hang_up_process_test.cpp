@@ -12,7 +12,7 @@
 #include <filesystem>
 #include <string>
 
-#include "game/player_file.h"
+#include "game/contest/player_file.h"
 #include "support/door_process.h"
 #include "support/pseudo_terminal.h"
 #include "support/temp_dir.h"

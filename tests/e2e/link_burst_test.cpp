@@ -16,7 +16,7 @@
 #include <thread>
 #include <vector>
 
-#include "door/platform/hangup_signals.h"
+#include "door/os/hangup_signals.h"
 #include "support/line_ends.h"
 
 namespace quorel {

@@ -17,13 +17,13 @@
 #include <string>
 #include <string_view>
 
-#include "door/platform/clock.h"
-#include "door/platform/errors.h"
-#include "door/platform/hangup_signals.h"
-#include "door/platform/input_waiter.h"
-#include "door/platform/serial_link.h"
-#include "door/platform/stdio_link.h"
-#include "door/platform/sysop_terminal.h"
+#include "door/line/serial_link.h"
+#include "door/line/stdio_link.h"
+#include "door/os/clock.h"
+#include "door/os/errors.h"
+#include "door/os/hangup_signals.h"
+#include "door/os/input_waiter.h"
+#include "door/os/sysop_terminal.h"
 #include "support/line_ends.h"
 
 namespace quorel {

@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "door/platform/descriptor.h"
+#include "door/os/descriptor.h"
 #include "support/door_process.h"
 #include "support/pseudo_terminal.h"
 #include "support/temp_dir.h"

@@ -10,11 +10,11 @@
 #include <string>
 #include <thread>
 
-#include "door/platform/errors.h"
+#include "door/os/errors.h"
 #include "game/amounts.h"
+#include "game/contest/player_file.h"
+#include "game/contest/week.h"
 #include "game/game.h"
-#include "game/player_file.h"
-#include "game/week.h"
 #include "support/door_fixture.h"
 #include "support/temp_dir.h"
 

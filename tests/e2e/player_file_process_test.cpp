@@ -18,10 +18,10 @@
 #include <string>
 #include <vector>
 
-#include "door/platform/clock.h"
+#include "door/os/clock.h"
 #include "game/amounts.h"
-#include "game/player_file.h"
-#include "game/week.h"
+#include "game/contest/player_file.h"
+#include "game/contest/week.h"
 #include "support/door_process.h"
 #include "support/pseudo_terminal.h"
 #include "support/temp_dir.h"

@@ -32,10 +32,10 @@
 #include <string_view>
 #include <vector>
 
-#include "door/platform/clock.h"
+#include "door/os/clock.h"
 #include "door/terminal/cp437.h"
-#include "game/player_file.h"
-#include "game/week.h"
+#include "game/contest/player_file.h"
+#include "game/contest/week.h"
 #include "support/door_process.h"
 #include "support/pseudo_terminal.h"
 #include "support/temp_dir.h"

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "door/platform/sysop_terminal.h"
+#include "door/os/sysop_terminal.h"
 #include "door/terminal/local_screen.h"
 #include "support/pseudo_terminal.h"
 #include "support/temp_dir.h"

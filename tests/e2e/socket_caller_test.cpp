@@ -27,8 +27,8 @@
 #include <string>
 #include <vector>
 
-#include "door/platform/descriptor.h"
-#include "game/player_file.h"
+#include "door/os/descriptor.h"
+#include "game/contest/player_file.h"
 #include "support/door_process.h"
 #include "support/model_caller.h"
 #include "support/pseudo_terminal.h"

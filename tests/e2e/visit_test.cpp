@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "game/bulletins.h"
-#include "game/player_file.h"
+#include "game/contest/bulletins.h"
+#include "game/contest/player_file.h"
 #include "support/visit_fixture.h"
 
 namespace vexlot {

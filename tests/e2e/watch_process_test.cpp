@@ -24,10 +24,10 @@
 #include <string_view>
 #include <vector>
 
-#include "door/platform/descriptor.h"
-#include "door/platform/node_monitor.h"
+#include "door/monitor/node_monitor.h"
+#include "door/os/descriptor.h"
 #include "door/terminal/local_screen.h"
-#include "game/watch_command.h"
+#include "game/tools/watch_command.h"
 #include "support/door_process.h"
 #include "support/pseudo_terminal.h"
 #include "support/temp_dir.h"

@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "door/platform/clock.h"
+#include "door/os/clock.h"
 #include "door/terminal/caller_keys.h"
 #include "timed_reads.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "door/dropfile/callinfo_bbs.h"
-#include "door/platform/files.h"
+#include "door/os/files.h"
 #include "line_file_checks.h"
 
 namespace {

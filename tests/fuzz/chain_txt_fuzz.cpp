@@ -5,7 +5,7 @@
 #include <string>
 
 #include "door/dropfile/chain_txt.h"
-#include "door/platform/files.h"
+#include "door/os/files.h"
 #include "door/text/text_values.h"
 #include "line_file_checks.h"
 

@@ -14,8 +14,8 @@
 
 #include "door/dropfile/drop_file_path.h"
 #include "door/lifecycle/command_tail.h"
-#include "door/platform/files.h"
-#include "game/game_config.h"
+#include "door/os/files.h"
+#include "game/visit/game_config.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "door/dropfile/door32_sys.h"
-#include "door/platform/errors.h"
-#include "door/platform/files.h"
+#include "door/os/errors.h"
+#include "door/os/files.h"
 #include "line_file_checks.h"
 
 namespace {

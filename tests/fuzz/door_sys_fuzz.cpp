@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "door/dropfile/door_sys.h"
-#include "door/platform/files.h"
+#include "door/os/files.h"
 
 namespace {
 

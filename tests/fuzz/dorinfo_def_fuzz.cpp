@@ -5,7 +5,7 @@
 #include <string>
 
 #include "door/dropfile/dorinfo_def.h"
-#include "door/platform/files.h"
+#include "door/os/files.h"
 #include "line_file_checks.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "door/platform/monitor_protocol.h"
+#include "door/monitor/monitor_protocol.h"
 
 namespace {
 

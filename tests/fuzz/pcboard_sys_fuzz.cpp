@@ -6,7 +6,7 @@
 
 #include "door/dropfile/pcboard/pcboard_dat.h"
 #include "door/dropfile/pcboard/pcboard_sys.h"
-#include "door/platform/files.h"
+#include "door/os/files.h"
 #include "line_file_checks.h"
 
 namespace {

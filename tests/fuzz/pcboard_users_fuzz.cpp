@@ -6,7 +6,7 @@
 #include <string>
 
 #include "door/dropfile/pcboard/pcboard_users.h"
-#include "door/platform/errors.h"
+#include "door/os/errors.h"
 #include "line_file_checks.h"
 
 namespace {

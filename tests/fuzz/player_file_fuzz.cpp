@@ -9,8 +9,8 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "door/platform/errors.h"
-#include "game/player_file.h"
+#include "door/os/errors.h"
+#include "game/contest/player_file.h"
 
 namespace {
 

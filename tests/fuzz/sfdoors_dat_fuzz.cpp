@@ -5,7 +5,7 @@
 #include <string>
 
 #include "door/dropfile/sfdoors_dat.h"
-#include "door/platform/files.h"
+#include "door/os/files.h"
 #include "line_file_checks.h"
 
 namespace {

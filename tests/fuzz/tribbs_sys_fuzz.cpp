@@ -6,7 +6,7 @@
 #include <string>
 
 #include "door/dropfile/tribbs_sys.h"
-#include "door/platform/files.h"
+#include "door/os/files.h"
 #include "line_file_checks.h"
 
 namespace {

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "door/lifecycle/error_log.h"
+#include "game/contest/player_file.h"
 #include "game/game.h"
-#include "game/player_file.h"
 #include "support/door_fixture.h"
 #include "support/temp_dir.h"
 #include "support/visit_fixture.h"

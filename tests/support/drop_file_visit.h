@@ -11,7 +11,7 @@
 
 #include "door/dropfile/drop_file_io.h"
 #include "door/dropfile/drop_kinds.h"
-#include "door/platform/files.h"
+#include "door/os/files.h"
 #include "support/door_fixture.h"
 #include "support/fixture_files.h"
 #include "support/temp_dir.h"

@@ -12,9 +12,9 @@
 #include <string>
 #include <utility>
 
-#include "door/platform/clock.h"
-#include "door/platform/errors.h"
-#include "door/platform/link.h"
+#include "door/line/link.h"
+#include "door/os/clock.h"
+#include "door/os/errors.h"
 
 namespace quorel {
 

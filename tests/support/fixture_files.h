@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "door/platform/files.h"
+#include "door/os/files.h"
 #include "support/temp_dir.h"
 
 namespace quorel::testing {

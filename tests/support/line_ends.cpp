@@ -13,8 +13,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "door/platform/serial_link.h"
-#include "door/platform/stdio_link.h"
+#include "door/line/serial_link.h"
+#include "door/line/stdio_link.h"
 
 namespace quorel::testing {
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "door/platform/descriptor_link.h"
+#include "door/line/descriptor_link.h"
 
 namespace quorel::testing {
 

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "door/platform/clock.h"
-#include "door/platform/input_waiter.h"
-#include "door/platform/sysop_keyboard.h"
+#include "door/os/clock.h"
+#include "door/os/input_waiter.h"
+#include "door/os/sysop_keyboard.h"
 #include "support/fake_link.h"
 #include "support/virtual_clock.h"
 

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "door/platform/descriptor.h"
+#include "door/os/descriptor.h"
 
 namespace quorel::testing {
 

@@ -5,7 +5,7 @@
 
 #include <chrono>
 
-#include "door/platform/clock.h"
+#include "door/os/clock.h"
 
 namespace quorel {
 

@@ -6,10 +6,10 @@
 #include <fstream>
 #include <memory>
 
-#include "door/platform/errors.h"
+#include "door/os/errors.h"
 #include "door/terminal/cp437.h"
-#include "game/game_config.h"
-#include "game/main_flow.h"
+#include "game/visit/game_config.h"
+#include "game/visit/main_flow.h"
 #include "support/game_fixture.h"
 
 namespace vexlot::testing {

@@ -18,8 +18,8 @@
 
 #include "door/door.h"
 #include "door/lifecycle/door_init.h"
-#include "door/platform/clock.h"
-#include "door/platform/input_waiter.h"
+#include "door/os/clock.h"
+#include "door/os/input_waiter.h"
 #include "door/terminal/local_screen.h"
 #include "game/game.h"
 #include "support/fake_link.h"

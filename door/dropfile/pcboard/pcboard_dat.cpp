@@ -2,7 +2,7 @@
 
 #include "door/dropfile/drop_lines.h"
 #include "door/dropfile/pcboard/pcboard_sys.h"
-#include "door/platform/files.h"
+#include "door/os/files.h"
 
 namespace quorel {
 

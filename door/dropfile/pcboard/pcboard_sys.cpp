@@ -5,9 +5,9 @@
 #include "door/dropfile/pcboard/pcboard_dat.h"
 #include "door/dropfile/pcboard/pcboard_users.h"
 #include "door/dropfile/pcboard/record_fields.h"
-#include "door/platform/errors.h"
-#include "door/platform/files.h"
-#include "door/platform/record_file.h"
+#include "door/os/errors.h"
+#include "door/os/files.h"
+#include "door/os/record_file.h"
 #include "door/text/text_values.h"
 
 namespace quorel {

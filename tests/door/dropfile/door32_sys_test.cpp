@@ -11,8 +11,8 @@
 
 #include "door/dropfile/drop_file_io.h"
 #include "door/dropfile/drop_kinds.h"
-#include "door/platform/errors.h"
-#include "door/platform/files.h"
+#include "door/os/errors.h"
+#include "door/os/files.h"
 #include "support/door_fixture.h"
 #include "support/drop_file_visit.h"
 #include "support/fixture_files.h"

@@ -9,8 +9,8 @@
 #include <optional>
 
 #include "door/dropfile/drop_file_io.h"
-#include "door/platform/errors.h"
-#include "door/platform/files.h"
+#include "door/os/errors.h"
+#include "door/os/files.h"
 #include "support/door_fixture.h"
 #include "support/drop_file_visit.h"
 #include "support/folder_watch.h"

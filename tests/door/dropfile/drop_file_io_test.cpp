@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <functional>
 
-#include "door/platform/errors.h"
+#include "door/os/errors.h"
 #include "support/door_fixture.h"
 #include "support/temp_dir.h"
 

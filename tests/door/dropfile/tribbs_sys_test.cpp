@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "door/platform/files.h"
+#include "door/os/files.h"
 
 namespace quorel {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "door/platform/files.h"
+#include "door/os/files.h"
 #include "support/door_fixture.h"
 #include "support/temp_dir.h"
 

@@ -7,8 +7,8 @@
 
 #include "door/dropfile/door_sys.h"
 #include "door/lifecycle/error_log.h"
-#include "door/platform/errors.h"
-#include "door/platform/files.h"
+#include "door/os/errors.h"
+#include "door/os/files.h"
 #include "door/text/text_values.h"
 #include "support/door_fixture.h"
 #include "support/temp_dir.h"

@@ -5,7 +5,7 @@
 
 #include <filesystem>
 
-#include "door/platform/errors.h"
+#include "door/os/errors.h"
 #include "support/door_fixture.h"
 #include "support/fixture_files.h"
 #include "support/stress_screens.h"

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "door/platform/errors.h"
-#include "door/platform/sysop_display.h"
-#include "door/platform/sysop_shell.h"
+#include "door/os/errors.h"
+#include "door/os/sysop_display.h"
+#include "door/os/sysop_shell.h"
 #include "support/door_fixture.h"
 #include "support/text_count.h"
 #include "support/vterm_screen.h"

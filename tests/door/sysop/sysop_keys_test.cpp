@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "door/platform/errors.h"
-#include "door/platform/sysop_shell.h"
+#include "door/os/errors.h"
+#include "door/os/sysop_shell.h"
 #include "support/door_fixture.h"
 #include "support/virtual_clock.h"
 

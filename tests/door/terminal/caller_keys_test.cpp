@@ -2,7 +2,7 @@
 // passed in.
 #include "door/terminal/caller_keys.h"
 
-#include "door/platform/clock.h"
+#include "door/os/clock.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include "door/dropfile/pcboard/caller_log.h"
 #include "door/dropfile/pcboard/pcboard_dat.h"
 #include "door/dropfile/pcboard/record_fields.h"
-#include "door/platform/errors.h"
+#include "door/os/errors.h"
 #include "support/door_fixture.h"
 #include "support/record_layout.h"
 #include "support/temp_dir.h"
