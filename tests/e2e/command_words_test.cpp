@@ -29,8 +29,8 @@ constexpr const char* kAnyUsage = "<usage>";
 struct Case {
   const char* name;
   std::vector<std::string> args;
-  // Files of the case's folder, each written with these lines.
-  std::vector<std::pair<const char*, std::vector<std::string>>> files;
+  // Files of the case's folder: name and text.
+  std::vector<std::pair<const char*, std::string>> files;
   int code;
   const char* out;  // kAnyUsage: the usage text
   const char* err;
@@ -70,12 +70,15 @@ TEST(CommandWords, TheFirstWordDecides) {
        "",
        "vexlot: unknown option -x (vexlot --help tells the usage)\n",
        false},
+      // Its drop file is there, so that the door's start goes on to the
+      // line: standard input is /dev/null, no caller.
       {"a configuration named like an option is the door's with ./",
        {"./--odd.cfg", "/FD"},
-       {{"--odd.cfg", {}}},
+       {{"--odd.cfg", configNaming("DOOR.SYS")}, {"DOOR.SYS", boardDoorSys()}},
        0,
        "",
-       "vexlot: DOOR.SYS: File not found (error 53)\n",
+       "vexlot: DOOR.SYS: Device unavailable (error 68) - /FD puts the caller on standard I/O, "
+       "but standard input is /dev/null, not a terminal\n",
        true},
       {"\"-\" alone is a configuration path, as before",
        {"-"},
@@ -107,7 +110,7 @@ TEST(CommandWords, TheFirstWordDecides) {
        true},
       {"a configuration naming no drop file of a known kind",
        {"node1.cfg", "/FD"},
-       {{"node1.cfg", {"NOTES.TXT"}}},
+       {{"node1.cfg", configNaming("NOTES.TXT")}},
        0,
        "",
        unknownKind.c_str(),
@@ -127,9 +130,7 @@ TEST(CommandWords, TheFirstWordDecides) {
     auto run = std::make_unique<Running>();
     run->folder = dir.path() / ("case" + std::to_string(i));
     fs::create_directories(run->folder);
-    for (const auto& [name, text] : c.files)
-      TempDir::write(run->folder / name,
-                     text.empty() ? configNaming("DOOR.SYS") : configNaming(text.front()));
+    for (const auto& [name, text] : c.files) TempDir::write(run->folder / name, text);
     const int out =
         ::open((run->folder / "out.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     ASSERT_GE(out, 0);

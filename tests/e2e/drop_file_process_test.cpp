@@ -12,6 +12,8 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -81,38 +83,64 @@ TEST(DropFileProcess, ADamagedOrUnreadableDropFileStopsTheStartAndIsKept) {
        },
        70, 30, ": Permission denied (error 70)", true},
   };
+  // Each refused start waits its two seconds for the sysop to read the
+  // error: the cases run side by side, every caller read while any runs.
+  struct Running {
+    TempDir dir;
+    BoardFolders folders;
+    fs::path onDisk;
+    std::string configured;
+    bool dropRoot = false, regular = false;
+    std::string before;
+    PseudoTerminal pty{25, 80};
+    Caller caller{pty};
+    Child door;
+    Steady::time_point startedAt;
+  };
+  std::vector<std::unique_ptr<Running>> running;
   for (const Damaged& c : cases) {
     SCOPED_TRACE(c.name);
-    TempDir dir;
+    auto run = std::make_unique<Running>();
     // The configuration names the file in upper case, as the README does.
-    std::string configured = c.dropFile;
-    for (char& ch : configured) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-    const BoardFolders folders = makeBoardFolders(dir.path(), configured);
-    const fs::path onDisk = folders.node / c.dropFile;
-    c.make(onDisk);
-    const bool dropRoot = c.asNobody && ::geteuid() == 0;
-    if (dropRoot) {
+    run->configured = c.dropFile;
+    for (char& ch : run->configured)
+      ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    run->folders = makeBoardFolders(run->dir.path(), run->configured);
+    run->onDisk = run->folders.node / c.dropFile;
+    c.make(run->onDisk);
+    run->dropRoot = c.asNobody && ::geteuid() == 0;
+    if (run->dropRoot) {
       // The door runs as nobody: the game folder must take its error log.
-      for (const fs::path& p : {dir.path(), folders.node, folders.game})
+      for (const fs::path& p : {run->dir.path(), run->folders.node, run->folders.game})
         fs::permissions(p, fs::perms::all);
     }
-    const bool regular = fs::is_regular_file(onDisk);
-    const std::string before = regular ? TempDir::read(onDisk) : "";
+    run->regular = fs::is_regular_file(run->onDisk);
+    run->before = run->regular ? TempDir::read(run->onDisk) : "";
+    run->startedAt = Steady::now();
+    run->door.start(vexlotProgram(), {"node1.cfg", "/FD"}, run->folders.game,
+                    run->pty.terminalFd(), -1, -1, run->dir.path() / "vexlot.err",
+                    [dropRoot = run->dropRoot] {
+                      if (!dropRoot) return;
+                      if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 ||
+                          ::setuid(kNobody) != 0)
+                        std::_Exit(126);
+                    });
+    running.push_back(std::move(run));
+  }
+  const auto pumpAll = [&] {
+    for (const auto& run : running) run->caller.pump();
+  };
 
-    PseudoTerminal pty(25, 80);
-    Caller caller(pty);
-    Child door;
-    const auto startedAt = Steady::now();
-    door.start(vexlotProgram(), {"node1.cfg", "/FD"}, folders.game, pty.terminalFd(), -1, -1,
-               dir.path() / "vexlot.err", [dropRoot] {
-                 if (!dropRoot) return;
-                 if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 ||
-                     ::setuid(kNobody) != 0)
-                   std::_Exit(126);
-               });
-    const std::optional<int> exit =
-        door.wait(startedAt + kPatience, [&] { caller.pump(); });
-    const double seconds = std::chrono::duration<double>(Steady::now() - startedAt).count();
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const Damaged& c = cases[i];
+    Running& run = *running[i];
+    SCOPED_TRACE(c.name);
+    const BoardFolders& folders = run.folders;
+    const fs::path& onDisk = run.onDisk;
+    const std::string& configured = run.configured;
+    Caller& caller = run.caller;
+    const std::optional<int> exit = run.door.wait(run.startedAt + kPatience, pumpAll);
+    const double seconds = std::chrono::duration<double>(Steady::now() - run.startedAt).count();
     ASSERT_TRUE(exit.has_value()) << "the door did not end\n" << caller.dump();
     caller.pump();
 
@@ -121,9 +149,9 @@ TEST(DropFileProcess, ADamagedOrUnreadableDropFileStopsTheStartAndIsKept) {
     EXPECT_EQ(caller.stream().find("expired"), std::string::npos) << caller.dump();
 
     // Regular or not, the board's file is left as it was.
-    if (regular) {
-      if (dropRoot) fs::permissions(onDisk, fs::perms::owner_read);
-      EXPECT_EQ(TempDir::read(onDisk), before) << "the board's file, byte for byte";
+    if (run.regular) {
+      if (run.dropRoot) fs::permissions(onDisk, fs::perms::owner_read);
+      EXPECT_EQ(TempDir::read(onDisk), run.before) << "the board's file, byte for byte";
     } else {
       EXPECT_EQ(fs::symlink_status(onDisk).type(),
                 fs::is_fifo(onDisk) ? fs::file_type::fifo : fs::file_type::directory);
@@ -132,8 +160,8 @@ TEST(DropFileProcess, ADamagedOrUnreadableDropFileStopsTheStartAndIsKept) {
     for (const auto& e : fs::directory_iterator(folders.node))
       EXPECT_EQ(e.path().filename(), c.dropFile) << "nothing beside the board's file";
 
-    const std::vector<std::string> said = splitLines(TempDir::read(dir.path() / "vexlot.err"));
-    ASSERT_EQ(said.size(), 1u) << TempDir::read(dir.path() / "vexlot.err");
+    const std::vector<std::string> said = splitLines(TempDir::read(run.dir.path() / "vexlot.err"));
+    ASSERT_EQ(said.size(), 1u) << TempDir::read(run.dir.path() / "vexlot.err");
     std::string expected = c.said;
     if (const size_t at = expected.find("{}"); at != std::string::npos)
       expected.replace(at, 2, onDisk.string());

@@ -11,8 +11,8 @@
 #include <chrono>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "door/os/descriptor.h"
@@ -45,39 +45,66 @@ const LocalCall kLocalCalls[] = {
 
 TEST(LocalCallWithoutFd, TheCallerOnStandardIoGetsNoSysopKeysAndNoShell) {
   ASSERT_TRUE(fs::exists(vexlotProgram())) << "build the programs first";
-  for (const LocalCall& c : kLocalCalls) {
-    SCOPED_TRACE(c.name);
+  // The calls side by side: what is shown to take no shell is a time with
+  // no answer, the same time for each.
+  struct Call {
     TempDir dir;
-    const BoardFolders folders = makeBoardFolders(dir.path(), c.dropFile);
-    TempDir::write(folders.node / c.dropFile, c.text);
-    PseudoTerminal pty(25, 80);
-    Caller caller(pty);
+    BoardFolders folders;
+    PseudoTerminal pty{25, 80};
+    Caller caller{pty};
     Child door;
-    door.addEnvironment("SHELL=/bin/sh");
-    door.start(vexlotProgram(), {"node1.cfg"}, folders.game, pty.terminalFd(), -1, -1,
-               dir.path() / "vexlot.err");
+    Steady::time_point hungUp;
+  };
+  std::vector<std::unique_ptr<Call>> calls;
+  for (const LocalCall& c : kLocalCalls) {
+    auto call = std::make_unique<Call>();
+    call->folders = makeBoardFolders(call->dir.path(), c.dropFile);
+    TempDir::write(call->folders.node / c.dropFile, c.text);
+    call->door.addEnvironment("SHELL=/bin/sh");
+    call->door.start(vexlotProgram(), {"node1.cfg"}, call->folders.game, call->pty.terminalFd(),
+                     -1, -1, call->dir.path() / "vexlot.err");
+    calls.push_back(std::move(call));
+  }
+  const auto pumpFor = [&](std::chrono::milliseconds spell) {
+    const auto until = Steady::now() + spell;
+    while (Steady::now() < until)
+      for (const auto& call : calls) call->caller.pump();
+  };
+  for (size_t i = 0; i < calls.size(); ++i) {
+    SCOPED_TRACE(kLocalCalls[i].name);
+    Caller& caller = calls[i]->caller;
     ASSERT_TRUE(caller.waitFor([](const VtermScreen& s) { return rowHas(s, 22, "<Any Key>"); },
                                kPatience + 3s))
         << "the intro reaches the person on standard I/O\n"
         << caller.dump();
     for (const int row : {24, 25})
       EXPECT_FALSE(rowHas(caller.screen(), row, "Help")) << "no status lines\n" << caller.dump();
+  }
 
-    // F5 as xterm and a VT100 send it, then a shell command and its Enter.
-    caller.type("\x1b[15~");
-    caller.type("\x1bOt");
-    std::this_thread::sleep_for(300ms);
-    caller.type("echo vexlot-shell-$((6*7))\r");
-    const auto until = Steady::now() + 1500ms;
-    while (Steady::now() < until) caller.pump();
-    EXPECT_EQ(caller.stream().find("vexlot-shell-42"), std::string::npos)
+  // F5 as xterm and a VT100 send it, then a shell command and its Enter.
+  for (const auto& call : calls) {
+    call->caller.type("\x1b[15~");
+    call->caller.type("\x1bOt");
+  }
+  pumpFor(300ms);
+  for (const auto& call : calls) call->caller.type("echo vexlot-shell-$((6*7))\r");
+  pumpFor(1500ms);
+
+  for (size_t i = 0; i < calls.size(); ++i) {
+    SCOPED_TRACE(kLocalCalls[i].name);
+    Call& call = *calls[i];
+    EXPECT_EQ(call.caller.stream().find("vexlot-shell-42"), std::string::npos)
         << "a shell answered the caller\n"
-        << caller.dump();
-
-    pty.closeOtherEnd();
-    const std::optional<int> exit = door.wait(Steady::now() + 2s, nullptr);
+        << call.caller.dump();
+    call.pty.closeOtherEnd();
+    call.hungUp = Steady::now();
+  }
+  for (size_t i = 0; i < calls.size(); ++i) {
+    SCOPED_TRACE(kLocalCalls[i].name);
+    Call& call = *calls[i];
+    const std::optional<int> exit = call.door.wait(call.hungUp + 2s, nullptr);
     ASSERT_TRUE(exit.has_value()) << "still running after the hang-up";
-    EXPECT_EQ(*exit, 0) << TempDir::read(dir.path() / "vexlot.err");
+    EXPECT_EQ(*exit, 0) << TempDir::read(call.dir.path() / "vexlot.err");
   }
 }
 

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -13,8 +15,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "door/os/sysop_terminal.h"
@@ -36,6 +40,33 @@ const std::string kF5 = "\x1b[15~";
 const std::string kF8 = "\x1b[19~";
 // A descriptor the door is started with; the shell must not get it.
 constexpr int kInheritedFd = 37;
+
+// Whether a process named `name` runs with `terminal` as its controlling
+// terminal: /proc/PID/stat's seventh field is its terminal's device.
+bool runsOnTerminal(std::string_view name, int terminal) {
+  struct stat device {};
+  if (::fstat(terminal, &device) != 0) return false;
+  const auto wanted = static_cast<unsigned>(device.st_rdev);
+  std::error_code ignored;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc", ignored)) {
+    std::ifstream file(entry.path() / "stat");
+    std::string line;
+    if (!std::getline(file, line)) continue;
+    const size_t open = line.find('('), close = line.rfind(')');
+    if (open == std::string::npos || close == std::string::npos) continue;
+    if (std::string_view(line).substr(open + 1, close - open - 1) != name) continue;
+    char state = 0;
+    int ppid = 0, pgrp = 0, session = 0;
+    unsigned tty = 0;
+    if (std::sscanf(line.c_str() + close + 1, " %c %d %d %d %u", &state, &ppid, &pgrp, &session,
+                    &tty) != 5)
+      continue;
+    // The kernel packs the device as major in bits 8-19, minor in 0-7 and 20-31.
+    const unsigned major = (tty >> 8) & 0xfff, minor = (tty & 0xff) | ((tty >> 12) & 0xfff00);
+    if (major == ::major(wanted) && minor == ::minor(wanted)) return true;
+  }
+  return false;
+}
 
 // One run of the door, in a game folder of its own.
 class DoorOnTerminal {
@@ -157,7 +188,11 @@ TEST(ShellOnTerminal, F5RunsTheShellAndExitComesBackToTheDoor) {
     // An interrupt typed in the shell is the shell's, not the door's.
     mark = shown.size();
     pty.type("sleep 30\n");
-    ::usleep(200 * 1000);
+    // Only once the command runs is the interrupt the shell's command's.
+    const auto deadline = Steady::now() + std::chrono::seconds(5);
+    while (!runsOnTerminal("sleep", pty.terminalFd()) && Steady::now() < deadline)
+      ::usleep(1000);
+    ASSERT_TRUE(runsOnTerminal("sleep", pty.terminalFd())) << shown.substr(mark);
     pty.type("\x03");
     ASSERT_TRUE(door.shownSince(mark, "shell> ")) << shown.substr(mark);
     pty.type("exit\n");

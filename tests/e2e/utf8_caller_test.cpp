@@ -211,22 +211,7 @@ TEST(Utf8Caller, BehindABoardThatDecodesUtf8ACallerWhoAnswersNothingSeesEveryGly
   ASSERT_TRUE(fs::exists(vexlotProgram())) << "build the programs first";
   using namespace std::chrono_literals;
   const TerminalTraits silent{.answersCursor = false};
-  // The probe's waits first: a pause for RIP, two for the cursor, two more.
-  const auto introShown = [](ModelCaller& caller) {
-    EXPECT_TRUE(caller.waitFor(aPlainVisit()[0].shown, 15s)) << caller.dump();
-  };
   const std::vector<VisitStep> steps = aPlainVisit();
-
-  PtyVisit plain(TerminalCharset::kCp437, silent);
-  plain.start({});
-  introShown(plain.caller());
-  const std::vector<ScreenCells> expected = plain.play(steps);
-  ASSERT_EQ(expected.size(), steps.size());
-  EXPECT_EQ(plain.caller().model().requestsAnswered(), 0);
-  EXPECT_GT(cellsShowing({expected[0]}, boxBlockOrShade), 500)
-      << "the intro's boxes, blocks and shades";
-  for (const Glyph& g : kGlyphs)
-    EXPECT_TRUE(anyShows(expected, g.unicode)) << "U+" << std::hex << uint32_t(g.unicode);
 
   struct Case {
     const char* name;
@@ -237,22 +222,48 @@ TEST(Utf8Caller, BehindABoardThatDecodesUtf8ACallerWhoAnswersNothingSeesEveryGly
       {"told by /UTF8BOARD", {"/UTF8BOARD"}, true},
       {"not told", {}, false},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    CallerBehindUtf8Board* behind = nullptr;
-    PtyVisit visit([&](PseudoTerminal& pty) {
+  // The probe's waits come first (a pause for RIP, two for the cursor, two
+  // more), the same seconds on every visit: the three doors start together
+  // and sit through them side by side.
+  PtyVisit plain(TerminalCharset::kCp437, silent);
+  std::vector<CallerBehindUtf8Board*> behind(std::size(cases), nullptr);
+  std::vector<std::unique_ptr<PtyVisit>> visits;
+  for (size_t i = 0; i < std::size(cases); ++i)
+    visits.push_back(std::make_unique<PtyVisit>([&, i](PseudoTerminal& pty) {
       auto caller = std::make_unique<CallerBehindUtf8Board>(pty, silent);
-      behind = caller.get();
+      behind[i] = caller.get();
       return caller;
-    });
-    visit.start(c.switches);
-    introShown(visit.caller());
+    }));
+  plain.start({});
+  for (size_t i = 0; i < std::size(cases); ++i) visits[i]->start(cases[i].switches);
+  std::vector<ModelCaller*> callers = {&plain.caller()};
+  for (const auto& visit : visits) callers.push_back(&visit->caller());
+  const auto deadline = Steady::now() + 15s;
+  std::vector<bool> introShown(callers.size(), false);
+  while (std::count(introShown.begin(), introShown.end(), false) > 0 && Steady::now() < deadline)
+    for (size_t i = 0; i < callers.size(); ++i)
+      if (!introShown[i]) introShown[i] = callers[i]->waitFor(steps[0].shown, 0ms);
+  for (size_t i = 0; i < callers.size(); ++i)
+    ASSERT_TRUE(introShown[i]) << i << "\n" << callers[i]->dump();
+
+  const std::vector<ScreenCells> expected = plain.play(steps);
+  ASSERT_EQ(expected.size(), steps.size());
+  EXPECT_EQ(plain.caller().model().requestsAnswered(), 0);
+  EXPECT_GT(cellsShowing({expected[0]}, boxBlockOrShade), 500)
+      << "the intro's boxes, blocks and shades";
+  for (const Glyph& g : kGlyphs)
+    EXPECT_TRUE(anyShows(expected, g.unicode)) << "U+" << std::hex << uint32_t(g.unicode);
+
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    PtyVisit& visit = *visits[i];
+    SCOPED_TRACE(c.name);
     if (c.sameScreens) {
       const std::vector<ScreenCells> seen = visit.play(steps);
       ASSERT_EQ(seen.size(), steps.size());
-      for (size_t i = 0; i < seen.size(); ++i)
-        EXPECT_EQ(cellDifferences(expected[i], seen[i]), "") << steps[i].name;
-      EXPECT_TRUE(wellFormedUtf8(behind->doorStream())) << "all of it UTF-8 to the board";
+      for (size_t step = 0; step < seen.size(); ++step)
+        EXPECT_EQ(cellDifferences(expected[step], seen[step]), "") << steps[step].name;
+      EXPECT_TRUE(wellFormedUtf8(behind[i]->doorStream())) << "all of it UTF-8 to the board";
     } else {
       const ScreenCells intro = cellsOf(visit.caller().screen(), 24);
       EXPECT_GT(cellsShowing({intro}, questionMark), 500) << "the intro's blocks as '?'";

@@ -96,8 +96,9 @@ struct Watcher {
       : err(errFile) {
     child.start(vexlotProgram(), args, cwd, pty.terminalFd(), -1, -1, errFile);
   }
-  void pump() {
-    const std::string got = pty.drain(15ms);
+  // What has come, read until a quiet spell of `quiet`.
+  void pump(std::chrono::milliseconds quiet = 15ms) {
+    const std::string got = pty.drain(quiet);
     stream += got;
     screen.feed(got);
   }
@@ -524,8 +525,10 @@ TEST(WatchProcess, ANodeWithSixteenWatchersSaysSoToTheSeventeenth) {
   ASSERT_TRUE(run.shows(22, "<Any Key>", kPatience + 3s)) << run.caller.dump();
   ASSERT_TRUE(waitForFile(board.socket(), true));
   std::vector<std::unique_ptr<Watcher>> watchers;
+  // The others only read what is there: sixteen quiet spells would make
+  // each look a quarter of a second.
   const auto pumpAll = [&] {
-    for (const auto& w : watchers) w->pump();
+    for (const auto& w : watchers) w->pump(0ms);
   };
   const auto sees = [&](Watcher& w) {
     return w.waitFor([&] {

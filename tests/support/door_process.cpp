@@ -3,7 +3,9 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -132,19 +134,31 @@ void Child::start(const std::string& program, const std::vector<std::string>& ar
 
 std::optional<int> Child::wait(Steady::time_point deadline,
                                const std::function<void()>& meanwhile) {
+  // With nothing to do meanwhile, the wait is for the end itself: a pidfd
+  // becomes readable when the program ends.
+  const int ended = meanwhile || pid_ <= 0 ? -1 : static_cast<int>(::syscall(SYS_pidfd_open, pid_, 0));
+  std::optional<int> code;
   for (;;) {
     int status = 0;
     if (::waitpid(pid_, &status, WNOHANG) == pid_) {
       pid_ = -1;
-      return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      break;
     }
-    if (Steady::now() >= deadline) return std::nullopt;
+    const auto now = Steady::now();
+    if (now >= deadline) break;
     if (meanwhile) {
       meanwhile();
+    } else if (ended >= 0) {
+      pollfd p{.fd = ended, .events = POLLIN, .revents = 0};
+      ::poll(&p, 1,
+             static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(deadline - now).count()));
     } else {
       ::usleep(10000);
     }
   }
+  if (ended >= 0) ::close(ended);
+  return code;
 }
 
 void Child::signal(int sig) const {

@@ -17,6 +17,7 @@
 #include <utility>
 
 #include "door/os/errors.h"
+#include "support/lock_queue.h"
 #include "support/temp_dir.h"
 
 namespace quorel {
@@ -405,8 +406,17 @@ TEST(Files, FileLockKeepsASecondHolderWaiting) {
     FileLock lock("PLAYER.LCK", 1);  // the same lock file, by another name
     secondHasIt = true;
   });
-  std::this_thread::sleep_for(std::chrono::milliseconds(150));
+  // Until the kernel has the second queued on the lock.
+  struct stat lockFile {};
+  ASSERT_EQ(::stat("player.lck", &lockFile), 0);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  std::optional<bool> queued;
+  while (!secondHasIt && std::chrono::steady_clock::now() < deadline &&
+         (queued = vexlot::testing::waitsForLock(::getpid(), lockFile.st_ino)) == false)
+    std::this_thread::yield();
+  if (!queued) std::this_thread::sleep_for(std::chrono::milliseconds(150));  // no /proc/locks
   EXPECT_FALSE(secondHasIt) << "the second lock must wait for the first";
+  EXPECT_NE(queued, false) << "the second is queued on the lock";
   first.reset();
   second.join();
   EXPECT_TRUE(secondHasIt) << "and gets it once the first is released";

@@ -31,6 +31,7 @@
 #include "game/contest/bulletins.h"
 #include "game/contest/player_file_text.h"
 #include "game/tools/scores_command.h"
+#include "support/lock_queue.h"
 #include "support/temp_dir.h"
 
 namespace vexlot {
@@ -38,6 +39,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::TempDir;
+using testing::waitsForLock;
 
 // Five players out of order, two of them level; names with the characters
 // HTML gives a meaning, one typed in code page 437 (0x82, e acute), one
@@ -317,20 +319,6 @@ TEST(ScoresCommand, ExitsAndPrintsAsTheFolderAndOptionsSay) {
       EXPECT_FALSE(fs::exists("player.lck")) << "no lock file for no file";
     }
   }
-}
-
-// Whether process `pid` waits in the queue of a flock on the file `inode`:
-// /proc/locks lists a waiter as "N: -> FLOCK ... PID MAJ:MIN:INODE ...".
-std::optional<bool> waitsForLock(pid_t pid, ino_t inode) {
-  std::ifstream locks("/proc/locks");
-  if (!locks) return std::nullopt;
-  const std::string who = " " + std::to_string(pid) + " ";
-  const std::string what = ":" + std::to_string(inode) + " ";
-  for (std::string line; std::getline(locks, line);)
-    if (line.find("->") != std::string::npos && line.find(who) != std::string::npos &&
-        line.find(what) != std::string::npos)
-      return true;
-  return false;
 }
 
 TEST(ScoresCommand, WaitsForASaveInProgressAndReadsTheFileItLeaves) {
