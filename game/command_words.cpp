@@ -5,6 +5,7 @@
 
 #include "game/odds_command.h"
 #include "game/scores_command.h"
+#include "game/trace_command.h"
 #include "game/watch_command.h"
 
 // Set by the build, for this file alone: a new commit recompiles nothing else.
@@ -39,6 +40,7 @@ CommandWord commandWordOf(const std::vector<std::string>& args) {
   if (word == "watch") return CommandWord::kWatch;
   if (word == "odds") return CommandWord::kOdds;
   if (word == "scores") return CommandWord::kScores;
+  if (word == "trace") return CommandWord::kTrace;
   // "-" alone and "-5" (an interrupt number) are the door's, as they were.
   if (word.starts_with("--") || (word.size() > 1 && word[0] == '-' && isLetter(word[1])))
     return CommandWord::kUnknownOption;
@@ -63,6 +65,7 @@ std::optional<int> runCommandWords(const std::vector<std::string>& args) {
     case CommandWord::kWatch:
     case CommandWord::kOdds:
     case CommandWord::kScores:
+    case CommandWord::kTrace:
       break;
   }
   const std::vector<std::string> rest(args.begin() + 1, args.end());
@@ -74,6 +77,7 @@ std::optional<int> runCommandWords(const std::vector<std::string>& args) {
   }
   if (command == CommandWord::kWatch) return runWatchCommand(rest);
   if (command == CommandWord::kOdds) return runOddsCommand(rest);
+  if (command == CommandWord::kTrace) return runTraceCommand(rest);
   return runScoresCommand(rest);
 }
 
@@ -95,6 +99,7 @@ std::string usageText() {
          "                            the machine's exact odds from its pay table\n"
          "  vexlot scores [--html] [--folder DIR]\n"
          "                            this week's standings from player.dat\n"
+         "  vexlot trace FILE         a visit's trace (VEXLOT_TRACE, /TRACE=), readable\n"
          "  vexlot --help, -h         this text\n"
          "  vexlot --version          the version and the build\n"
          "\n"
@@ -107,6 +112,8 @@ std::string usageText() {
          "  /CP437  the caller's terminal takes code page 437\n"
          "  /UTF8BOARD\n"
          "          the board decodes the door's output as UTF-8 (ENiGMA's encoding: utf8)\n"
+         "  /TRACE=FILE\n"
+         "          append the visit's trace to FILE (as VEXLOT_TRACE=FILE does)\n"
          "  LOCAL   local play\n"
          "  /5, *5, /%IRQ%\n"
          "          an interrupt number: accepted and not needed\n"
@@ -117,6 +124,12 @@ std::string usageText() {
          "configuration names (rewritten at every exit after a visit).  The drop file\n"
          "is written back where the board left it.  Why a start failed is also one\n"
          "line on standard error.\n"
+         "\n"
+         "A trace (VEXLOT_TRACE=FILE in the environment, or /TRACE=FILE) appends\n"
+         "every byte to and from the caller, each key, the terminal's answers and\n"
+         "the drop file's lines to FILE, with their times, for a fault report.  It\n"
+         "holds the caller's name and what was typed: the file is made readable by\n"
+         "its owner alone.  vexlot trace FILE shows it.\n"
          "\n"
          "Exit codes:\n"
          "  0   the visit ended (the caller quit, ran out of time, hung up; the\n"

@@ -1,0 +1,33 @@
+// The sysop's trace in a file: each event appended as it happens, in one
+// write, so that what a board's fault left is in the file up to its last
+// event.  The file holds callers' names (their keys, the drop file), so it
+// is made for its owner alone.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "door/platform/descriptor.h"
+#include "door/platform/trace_sink.h"
+
+namespace quorel {
+
+class TraceFile final : public TraceSink {
+ public:
+  // Opens `path` to append to, made with mode 0600 when it is new; none,
+  // and why in `why`, when it cannot be opened.
+  static std::unique_ptr<TraceFile> open(const std::string& path, std::string& why);
+
+  // A write that fails ends the trace quietly: the visit goes on.
+  void record(LocalTime at, TraceKind kind, std::string_view bytes) override;
+  bool stopped() const { return !fd_.isOpen(); }
+
+ private:
+  explicit TraceFile(Descriptor fd) : fd_(std::move(fd)) {}
+
+  Descriptor fd_;
+  std::string line_;  // reused for each event
+};
+
+}  // namespace quorel
