@@ -61,7 +61,10 @@ std::string readableTrace(std::string_view text, std::vector<size_t>& badLines) 
         shown = quorel::readableBytes(event->bytes, wire);
         break;
       case quorel::TraceKind::kKey:
-        shown = event->bytes.empty() ? "(a function key)" : quorel::readableBytes(event->bytes);
+        // A blank alone would not show.
+        shown = event->bytes.empty() ? "(a function key)"
+                : event->bytes == " " ? "SP"
+                                      : quorel::readableBytes(event->bytes);
         break;
       case quorel::TraceKind::kProbe:
       case quorel::TraceKind::kDropLine:
@@ -69,10 +72,12 @@ std::string readableTrace(std::string_view text, std::vector<size_t>& badLines) 
         shown = quorel::readableBytes(event->bytes);
         break;
     }
-    char kind[8];
-    std::snprintf(kind, sizeof kind, "%-5s", std::string(quorel::traceKindName(event->kind)).c_str());
-    out += timeText(event->microseconds) + "  " + kind + "  " + shown;
-    while (out.ends_with(' ')) out.pop_back();
+    out += timeText(event->microseconds) + "  ";
+    out += quorel::traceKindName(event->kind);
+    if (!shown.empty()) {
+      out.append(7 - quorel::traceKindName(event->kind).size(), ' ');
+      out += shown;
+    }
     out += '\n';
   }
   return out;

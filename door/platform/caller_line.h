@@ -53,7 +53,10 @@ class CallerLine final : public Link {
   bool COMNOCARR() override { return line_->COMNOCARR(); }
   void COMDTR(bool up) override { line_->COMDTR(up); }
   void COMSEND(std::string_view bytes) override;
-  bool flush() override { return line_->flush(); }
+  bool flush() override {
+    if (trace_ != nullptr) trace_->flush();
+    return line_->flush();
+  }
   int pollFd() const override { return line_->pollFd(); }
   bool carrierEvent() override { return line_->carrierEvent(); }
 

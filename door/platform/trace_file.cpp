@@ -9,6 +9,10 @@
 
 namespace quorel {
 
+namespace {
+constexpr size_t kMostHeld = 64 * 1024;
+}  // namespace
+
 std::unique_ptr<TraceFile> TraceFile::open(const std::string& path, std::string& why) {
   Descriptor fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOCTTY | O_NONBLOCK,
                         0600));
@@ -25,18 +29,23 @@ std::unique_ptr<TraceFile> TraceFile::open(const std::string& path, std::string&
 
 void TraceFile::record(LocalTime at, TraceKind kind, std::string_view bytes) {
   if (!fd_.isOpen()) return;
-  line_.clear();
-  appendTraceLine(line_, at.time_since_epoch().count(), kind, bytes);
+  appendTraceLine(held_, at.time_since_epoch().count(), kind, bytes);
+  // A long burst (a scoreboard of thousands) is not held whole.
+  if (held_.size() >= kMostHeld) flush();
+}
+
+void TraceFile::flush() {
   size_t done = 0;
-  while (done < line_.size()) {
-    const ssize_t n = ::write(fd_.get(), line_.data() + done, line_.size() - done);
+  while (fd_.isOpen() && done < held_.size()) {
+    const ssize_t n = ::write(fd_.get(), held_.data() + done, held_.size() - done);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       fd_.close();
-      return;
+      break;
     }
     done += static_cast<size_t>(n);
   }
+  held_.clear();
 }
 
 }  // namespace quorel

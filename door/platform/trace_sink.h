@@ -17,6 +17,8 @@ class TraceSink {
   // Never fails where the caller could see it: a trace that cannot be kept
   // stops by itself.
   virtual void record(LocalTime at, TraceKind kind, std::string_view bytes) = 0;
+  // The door is about to wait: what is held goes where it is kept.
+  virtual void flush() {}
 };
 
 }  // namespace quorel

@@ -19,12 +19,6 @@ int hexValue(char c) {
   return -1;
 }
 
-void appendHexByte(std::string& out, uint8_t byte) {
-  constexpr std::string_view digits = "0123456789abcdef";
-  out += digits[byte >> 4];
-  out += digits[byte & 15];
-}
-
 // A whole number of digits only, none too many for the type.
 std::optional<int64_t> digitsValue(std::string_view text) {
   if (text.empty() || text.size() > 18) return std::nullopt;
@@ -108,15 +102,29 @@ std::string_view traceKindName(TraceKind kind) {
 
 void appendTraceLine(std::string& out, int64_t microseconds, TraceKind kind,
                      std::string_view bytes) {
+  // By hand, not by printf: a traced visit writes thousands of these.
   char time[32];
-  std::snprintf(time, sizeof time, "%lld.%06lld", static_cast<long long>(microseconds / 1000000),
-                static_cast<long long>(microseconds % 1000000));
-  out += time;
+  char* end = time + sizeof time;
+  char* at = end;
+  int64_t left = microseconds < 0 ? 0 : microseconds;
+  for (int digit = 0; digit < 7 || left != 0; ++digit) {
+    if (digit == 6) *--at = '.';
+    *--at = static_cast<char>('0' + left % 10);
+    left /= 10;
+  }
+  out.append(at, end);
   out += ' ';
   out += traceKindName(kind);
-  if (!bytes.empty()) out += ' ';
-  for (char c : bytes) appendHexByte(out, static_cast<uint8_t>(c));
-  out += '\n';
+  const size_t from = out.size();
+  out.resize(from + (bytes.empty() ? 0 : 1 + 2 * bytes.size()) + 1);
+  char* hex = out.data() + from;
+  if (!bytes.empty()) *hex++ = ' ';
+  for (char c : bytes) {
+    constexpr std::string_view digits = "0123456789abcdef";
+    *hex++ = digits[static_cast<uint8_t>(c) >> 4];
+    *hex++ = digits[static_cast<uint8_t>(c) & 15];
+  }
+  *hex = '\n';
 }
 
 std::optional<TraceEvent> parseTraceLine(std::string_view line) {

@@ -44,6 +44,23 @@ TEST(TraceFile, IsMadeForItsOwnerAloneAndAppendedTo) {
   EXPECT_EQ(modeOf("old.trc"), 0600u);
 }
 
+// A burst is one write, when the door waits; the file has it all before.
+TEST(TraceFile, ABurstGoesInOneWriteWhenTheDoorWaits) {
+  TempDir dir;
+  std::string why;
+  auto trace = TraceFile::open("t.trc", why);
+  ASSERT_NE(trace, nullptr) << why;
+  const LocalTime at = makeLocalTime(1970, 1, 1, 0, 0, 3);
+  trace->record(at, TraceKind::kOut, "a");
+  trace->record(at, TraceKind::kIn, "b");
+  EXPECT_EQ(TempDir::read("t.trc"), "");
+  trace->flush();
+  EXPECT_EQ(TempDir::read("t.trc"), "3.000000 out 61\n3.000000 in 62\n");
+  // A burst too large to hold is written as it grows.
+  trace->record(at, TraceKind::kOut, std::string(40000, 'x'));
+  EXPECT_EQ(TempDir::read("t.trc").size(), 31u + 13 + 80000 + 1);
+}
+
 TEST(TraceFile, OneThatCannotBeOpenedSaysWhy) {
   TempDir dir;
   std::string why;
@@ -56,8 +73,11 @@ TEST(TraceFile, AWriteThatFailsStopsTheTraceQuietly) {
   auto trace = TraceFile::open("/dev/full", why);
   ASSERT_NE(trace, nullptr) << why;
   trace->record(makeLocalTime(2026, 12, 22), TraceKind::kOut, "lost");
+  EXPECT_FALSE(trace->stopped()) << "held until the door waits";
+  trace->flush();
   EXPECT_TRUE(trace->stopped());
   trace->record(makeLocalTime(2026, 12, 22), TraceKind::kOut, "after");  // nothing, no throw
+  trace->flush();
   EXPECT_TRUE(trace->stopped());
 }
 
