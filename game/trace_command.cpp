@@ -45,16 +45,18 @@ std::string readableTrace(std::string_view text, std::vector<size_t>& badLines) 
       badLines.push_back(number);
       continue;
     }
+    // Whatever the file holds, nothing of it reaches the sysop's terminal
+    // as a control.
     std::string shown;
     switch (event->kind) {
       case quorel::TraceKind::kStart:
         // A new visit: its line starts in code page 437 without telnet.
         wire = {};
-        shown = event->bytes;
+        shown = quorel::readableBytes(event->bytes);
         break;
       case quorel::TraceKind::kLine:
         wire = quorel::traceWireOf(event->bytes);
-        shown = event->bytes;
+        shown = quorel::readableBytes(event->bytes);
         break;
       case quorel::TraceKind::kOut:
       case quorel::TraceKind::kIn:

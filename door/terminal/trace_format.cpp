@@ -60,6 +60,8 @@ size_t utf8Length(std::string_view bytes, size_t at) {
                         : lead >= 0xc2 && lead < 0xe0 ? 2
                                                       : 0;
   if (length == 0 || lead > 0xf4 || at + length > bytes.size()) return 0;
+  // U+0080 to U+009F are controls to a UTF-8 terminal: shown by their codes.
+  if (lead == 0xc2 && static_cast<uint8_t>(bytes[at + 1]) < 0xa0) return 0;
   for (size_t i = 1; i < length; ++i)
     if ((static_cast<uint8_t>(bytes[at + i]) & 0xc0) != 0x80) return 0;
   return length;

@@ -72,6 +72,7 @@ TEST(TraceFormat, BytesAreShownAsGlyphsAndNamedControls) {
       {"\xe2\x96\x88\xc3\xa9", {.utf8 = true}, "█é"},
       {"\xdb!", {.utf8 = true}, "<DB> !"},
       {"\xe2\x96", {.utf8 = true}, "<E2> <96>"},
+      {"\xc2\x9b" "2J", {.utf8 = true}, "<C2> <9B> 2J"},  // a C1 CSI reaches no terminal
       // Telnet's commands on a board's socket, and its doubled 255.
       {"\xff\xfb\x01" "A\xff\xff", {.telnet = true}, "IAC<FB><01> A IAC<FF>"},
       // Keys' sequences, a lone Escape, one cut off.
