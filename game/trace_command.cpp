@@ -64,7 +64,7 @@ std::string readableTrace(std::string_view text, std::vector<size_t>& badLines) 
         break;
       case quorel::TraceKind::kKey:
         // A blank alone would not show.
-        shown = event->bytes.empty() ? "(a function key)"
+        shown = event->bytes.empty()  ? "(a function key)"
                 : event->bytes == " " ? "SP"
                                       : quorel::readableBytes(event->bytes);
         break;
@@ -96,7 +96,10 @@ int runTraceCommand(const std::vector<std::string>& args) {
   try {
     text = quorel::readWholeFile(args[0], kTraceReadLocation);
   } catch (const quorel::RunError& error) {
-    quorel::writeStandardError("vexlot trace: " + std::string(error.what()));
+    // The detail names the file and what went wrong with it.
+    quorel::writeStandardError("vexlot trace: " + (error.detail().empty()
+                                                       ? args[0] + ": " + error.what()
+                                                       : error.detail()));
     return 1;
   }
   std::vector<size_t> bad;

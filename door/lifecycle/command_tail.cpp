@@ -32,8 +32,8 @@ bool isTraceSwitch(std::string_view word) {
 }
 
 bool isLineSwitch(std::string_view word) {
-  return isTraceSwitch(word) || isWord(word, "/RAW") || isWord(word, "/UTF8") || isWord(word, "/CP437") ||
-         isWord(word, "/UTF8BOARD");
+  return isTraceSwitch(word) || isWord(word, "/RAW") || isWord(word, "/UTF8") ||
+         isWord(word, "/CP437") || isWord(word, "/UTF8BOARD");
 }
 
 }  // namespace

@@ -13,7 +13,7 @@ void CallerLine::setEncoding(CallerEncoding encoding) {
 void CallerLine::traceLine() {
   if (trace_ == nullptr) return;
   const CallerEncoding encoding = output_.encoding();
-  std::string line = encoding == CallerEncoding::kCp437 ? "cp437"
+  std::string line = encoding == CallerEncoding::kCp437  ? "cp437"
                      : encoding == CallerEncoding::kUtf8 ? "utf8"
                                                          : "utf8h";
   if (telnet_) line += " telnet";

@@ -14,14 +14,14 @@ constexpr size_t kMostHeld = 64 * 1024;
 }  // namespace
 
 std::unique_ptr<TraceFile> TraceFile::open(const std::string& path, std::string& why) {
-  Descriptor fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOCTTY | O_NONBLOCK,
-                        0600));
+  Descriptor fd(::open(path.c_str(),
+                       O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0600));
   if (!fd.isOpen()) {
     why = path + ": " + std::strerror(errno);
     return nullptr;
   }
   // A file the sysop made beforehand is narrowed to its owner as well.
-  struct stat st{};
+  struct stat st {};
   if (::fstat(fd.get(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 077) != 0)
     (void)::fchmod(fd.get(), 0600);
   return std::unique_ptr<TraceFile>(new TraceFile(std::move(fd)));

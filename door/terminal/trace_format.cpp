@@ -32,15 +32,24 @@ std::optional<int64_t> digitsValue(std::string_view text) {
 
 std::string_view controlName(uint8_t byte) {
   switch (byte) {
-    case 0x00: return "NUL";
-    case 0x07: return "BEL";
-    case 0x08: return "BS";
-    case 0x09: return "TAB";
-    case 0x0a: return "LF";
-    case 0x0c: return "FF";
-    case 0x0d: return "CR";
-    case 0x7f: return "DEL";
-    default: return {};
+    case 0x00:
+      return "NUL";
+    case 0x07:
+      return "BEL";
+    case 0x08:
+      return "BS";
+    case 0x09:
+      return "TAB";
+    case 0x0a:
+      return "LF";
+    case 0x0c:
+      return "FF";
+    case 0x0d:
+      return "CR";
+    case 0x7f:
+      return "DEL";
+    default:
+      return {};
   }
 }
 
@@ -55,8 +64,8 @@ void appendCode(std::string& out, uint8_t byte) {
 // The length of the whole UTF-8 character at `at`; 0 when it is none.
 size_t utf8Length(std::string_view bytes, size_t at) {
   const auto lead = static_cast<uint8_t>(bytes[at]);
-  const size_t length = lead >= 0xf0 && lead <= 0xf4 ? 4
-                        : lead >= 0xe0               ? 3
+  const size_t length = lead >= 0xf0 && lead <= 0xf4  ? 4
+                        : lead >= 0xe0                ? 3
                         : lead >= 0xc2 && lead < 0xe0 ? 2
                                                       : 0;
   if (length == 0 || lead > 0xf4 || at + length > bytes.size()) return 0;

@@ -50,8 +50,8 @@ Visit visitToTheJackpotScreen(const BoardFolders& folders, const fs::path& errFi
   for (const std::string& e : environment) door.addEnvironment(e);
   door.start(vexlotProgram(), args, folders.game, pty.terminalFd(), -1, -1, errFile);
   Visit visit;
-  visit.sawIntro = caller.waitFor(
-      [](const VtermScreen& s) { return rowHas(s, 22, "<Any Key>"); }, kPatience + 3s);
+  visit.sawIntro = caller.waitFor([](const VtermScreen& s) { return rowHas(s, 22, "<Any Key>"); },
+                                  kPatience + 3s);
   if (visit.sawIntro) {
     caller.type(" ");
     caller.waitFor([](const VtermScreen& s) { return rowHas(s, 23, "<Any Key>"); });
@@ -95,7 +95,8 @@ TEST(TraceProcess, VexlotTraceMakesAFileForItsOwnerThatVexlotTraceShows) {
   {
     TempDir dir;
     const BoardFolders folders = makeBoardFolders(dir.path());
-    const Visit visit = visitToTheJackpotScreen(folders, dir.path() / "vexlot.err", {"node1.cfg", "/FD"});
+    const Visit visit =
+        visitToTheJackpotScreen(folders, dir.path() / "vexlot.err", {"node1.cfg", "/FD"});
     ASSERT_TRUE(visit.sawIntro);
     ASSERT_EQ(visit.exit, 0);
     untracedFiles = filesUnder(dir.path());
@@ -104,16 +105,16 @@ TEST(TraceProcess, VexlotTraceMakesAFileForItsOwnerThatVexlotTraceShows) {
   TempDir dir;
   const BoardFolders folders = makeBoardFolders(dir.path());
   const fs::path tracePath = dir.path() / "node1.trc";
-  const Visit visit = visitToTheJackpotScreen(folders, dir.path() / "vexlot.err",
-                                              {"node1.cfg", "/FD"},
-                                              {"VEXLOT_TRACE=" + tracePath.string()});
+  const Visit visit =
+      visitToTheJackpotScreen(folders, dir.path() / "vexlot.err", {"node1.cfg", "/FD"},
+                              {"VEXLOT_TRACE=" + tracePath.string()});
   ASSERT_TRUE(visit.sawIntro);
   ASSERT_EQ(visit.exit, 0);
   std::set<std::string> tracedFiles = filesUnder(dir.path());
   EXPECT_EQ(tracedFiles.erase("node1.trc"), 1u);
   EXPECT_EQ(tracedFiles, untracedFiles) << "the trace is the one file more, and only with it";
 
-  struct stat st{};
+  struct stat st {};
   ASSERT_EQ(::stat(tracePath.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u) << "it holds the caller's name";
 
@@ -121,8 +122,8 @@ TEST(TraceProcess, VexlotTraceMakesAFileForItsOwnerThatVexlotTraceShows) {
   const std::vector<TraceEvent> events = eventsOf(tracePath, bad);
   EXPECT_TRUE(bad.empty()) << bad.front();
   ASSERT_FALSE(events.empty());
-  EXPECT_EQ(events.front(), (TraceEvent{events.front().microseconds, TraceKind::kStart,
-                                        "node1.cfg /FD"}));
+  EXPECT_EQ(events.front(),
+            (TraceEvent{events.front().microseconds, TraceKind::kStart, "node1.cfg /FD"}));
   std::vector<std::string> dropLines;
   for (const TraceEvent& e : events)
     if (e.kind == TraceKind::kDropLine) dropLines.push_back(e.bytes);
@@ -178,9 +179,9 @@ TEST(TraceProcess, ATraceThatCannotBeOpenedIsLoggedAndTheVisitGoesOn) {
   TempDir dir;
   const BoardFolders folders = makeBoardFolders(dir.path());
   const fs::path tracePath = dir.path() / "no-folder" / "node1.trc";
-  const Visit visit = visitToTheJackpotScreen(folders, dir.path() / "vexlot.err",
-                                              {"node1.cfg", "/FD"},
-                                              {"VEXLOT_TRACE=" + tracePath.string()});
+  const Visit visit =
+      visitToTheJackpotScreen(folders, dir.path() / "vexlot.err", {"node1.cfg", "/FD"},
+                              {"VEXLOT_TRACE=" + tracePath.string()});
   EXPECT_TRUE(visit.sawIntro);
   EXPECT_EQ(visit.exit, 0);
   const std::vector<std::string> log = splitLines(TempDir::read(folders.game / "QUOREL.ERR"));

@@ -2,7 +2,8 @@
 // reader and its rendering.  Checks: a line that reads as an event is
 // written back as the same event; any bytes written as an event read back
 // as they were; the rendering of any bytes, as either wire, is valid UTF-8
-// with no control in it, and so is `vexlot trace`'s page (the sysop's terminal gets nothing it obeys).
+// with no control in it, and so is `vexlot trace`'s page (the sysop's terminal gets nothing it
+// obeys).
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -25,7 +26,11 @@ bool plainUtf8(std::string_view text) {
   for (size_t at = 0; at < text.size();) {
     const auto lead = static_cast<uint8_t>(text[at]);
     if (lead < 0x20 || lead == 0x7f) return false;
-    const size_t length = lead < 0x80 ? 1 : lead >= 0xf0 ? 4 : lead >= 0xe0 ? 3 : lead >= 0xc2 ? 2 : 0;
+    const size_t length = lead < 0x80    ? 1
+                          : lead >= 0xf0 ? 4
+                          : lead >= 0xe0 ? 3
+                          : lead >= 0xc2 ? 2
+                                         : 0;
     if (length == 0 || at + length > text.size()) return false;
     for (size_t i = 1; i < length; ++i)
       if ((static_cast<uint8_t>(text[at + i]) & 0xc0) != 0x80) return false;

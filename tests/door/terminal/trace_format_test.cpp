@@ -46,10 +46,10 @@ TEST(TraceFormat, ALineIsTimeKindAndHexBytes) {
 }
 
 TEST(TraceFormat, WhatIsNoEventIsRefused) {
-  for (const char* bad : {"", "1798381800.000042", "1798381800 out 41", "1798381800.42 out 41",
-                          "1798381800.000042 outs 41", "1798381800.000042 out 4",
-                          "1798381800.000042 out 4g", "x798381800.000042 out 41",
-                          "1798381800.000042 out 41 42"}) {
+  for (const char* bad :
+       {"", "1798381800.000042", "1798381800 out 41", "1798381800.42 out 41",
+        "1798381800.000042 outs 41", "1798381800.000042 out 4", "1798381800.000042 out 4g",
+        "x798381800.000042 out 41", "1798381800.000042 out 41 42"}) {
     EXPECT_FALSE(parseTraceLine(bad).has_value()) << bad;
   }
 }
@@ -72,9 +72,15 @@ TEST(TraceFormat, BytesAreShownAsGlyphsAndNamedControls) {
       {"\xe2\x96\x88\xc3\xa9", {.utf8 = true}, "█é"},
       {"\xdb!", {.utf8 = true}, "<DB> !"},
       {"\xe2\x96", {.utf8 = true}, "<E2> <96>"},
-      {"\xc2\x9b" "2J", {.utf8 = true}, "<C2> <9B> 2J"},  // a C1 CSI reaches no terminal
+      {"\xc2\x9b"
+       "2J",
+       {.utf8 = true},
+       "<C2> <9B> 2J"},  // a C1 CSI reaches no terminal
       // Telnet's commands on a board's socket, and its doubled 255.
-      {"\xff\xfb\x01" "A\xff\xff", {.telnet = true}, "IAC<FB><01> A IAC<FF>"},
+      {"\xff\xfb\x01"
+       "A\xff\xff",
+       {.telnet = true},
+       "IAC<FB><01> A IAC<FF>"},
       // Keys' sequences, a lone Escape, one cut off.
       {"\x1bOA\x1b[A", {}, "ESCOA ESC[A"},
       {"x\x1b", {}, "x ESC"},
