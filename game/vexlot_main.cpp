@@ -97,9 +97,9 @@ std::optional<uint64_t> replaySeed(const quorel::EnvironmentLookup& lookup) {
   return seed;
 }
 
-// "Vexlot monitor: <what> ON 12-25-2026 AT 09:46:00" in QUOREL.ERR: the
-// caller's screen is no place for it, and a log that cannot be written is no
-// reason to end the visit.
+// "<who><what> ON 12-25-2026 AT 09:46:00" in QUOREL.ERR ("Vexlot monitor: ",
+// "Vexlot trace: cannot open "): the caller's screen is no place for it, and
+// a log that cannot be written is no reason to end the visit.
 void logToErrorLog(quorel::Clock& clock, std::string_view who, std::string_view what) {
   const quorel::LocalTime now = clock.now();
   const quorel::CivilDate date = quorel::dateOf(now);
