@@ -46,6 +46,9 @@ PtyProgram::PtyProgram(const std::vector<std::string>& argv, const std::filesyst
   // short for the door as for the floors.
   std::vector<std::string> env = {"PATH=/usr/bin:/bin"};
   if (const char* tz = std::getenv("TZ")) env.push_back(std::string("TZ=") + tz);
+  // What the sysop's trace costs: `VEXLOT_TRACE=/abs/file scripts/bench.sh`.
+  if (const char* trace = std::getenv("VEXLOT_TRACE"))
+    env.push_back(std::string("VEXLOT_TRACE=") + trace);
   std::vector<char*> args, envp;
   for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);

@@ -21,6 +21,7 @@
 #include "door/os/sysop_display.h"
 #include "door/os/sysop_keyboard.h"
 #include "door/os/sysop_shell.h"
+#include "door/os/trace_sink.h"
 #include "door/output/ansi_colour.h"
 #include "door/terminal/caller_keys.h"
 #include "door/terminal/local_screen.h"
@@ -154,6 +155,16 @@ class Door {
   void attachSysopKeyboard(SysopKeyboard* keyboard) { keyboard_ = keyboard; }
   // What runs the sysop's shell on that terminal; without one F5 does nothing.
   void attachSysopShell(SysopShell* shell) { shell_ = shell; }
+  // The sysop's trace of the visit (VEXLOT_TRACE, /TRACE=); none: off.
+  void attachTrace(TraceSink* trace) {
+    trace_ = trace;
+    callerLine_.attachTrace(trace, clock_);
+  }
+  // One event of the trace, at the door clock's time.
+  void trace(TraceKind kind, std::string_view bytes) {
+    if (trace_ != nullptr) trace_->record(clock_.now(), kind, bytes);
+  }
+  bool traced() const { return trace_ != nullptr; }
 
   // Output to the caller and the local screen.
   void DISPTEXT(std::string& text, const Disp& how);  // changes the case of text in place
@@ -313,6 +324,7 @@ class Door {
   Clock& clock_;
   LocalScreen& screen_;
   CallerLine callerLine_;  // wraps none until start-up attaches the line
+  TraceSink* trace_ = nullptr;
   SysopDisplay* display_ = nullptr;
   SysopKeyboard* keyboard_ = nullptr;
   SysopShell* shell_ = nullptr;

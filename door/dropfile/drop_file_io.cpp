@@ -28,6 +28,8 @@ void readDropFile(Door& door, const DropKindRow& row) {
       file = FileToRead(path);  // it came while the sysop read the screen
     }
     const std::vector<std::string> lines = splitLines(file.readAll(row.readTag));
+    if (door.traced())
+      for (const std::string& line : lines) door.trace(TraceKind::kDropLine, line);
     const DropFileLines read{.lines = lines, .path = path, .now = door.clock().now()};
     if (row.problemOf != nullptr)
       if (std::optional<RunError> problem = row.problemOf(read)) throw *problem;

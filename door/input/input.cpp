@@ -184,6 +184,10 @@ CallerKey Door::readCallerKey(bool lineWaiting) {
   // lone one is an Enter of its own.
   const bool afterCr = std::exchange(lastRemoteWasCr_, got.byte == '\r');
   if (got.byte == '\n') got.byte = afterCr ? 0 : '\r';
+  // The trace shows a function key as a key of no byte.
+  const char byte = static_cast<char>(got.byte);
+  if (traced() && (got.function || byte != 0))
+    trace(TraceKind::kKey, {&byte, got.function ? 0u : 1u});
   return got;
 }
 

@@ -112,6 +112,7 @@ void Door::readProbeAnswer(std::string& answer, LocalTime deadline,
     if (complete(answer) || clock_.now() >= deadline || carrierLostAfterLook()) break;
     waitForInput(deadline);
   }
+  trace(TraceKind::kProbe, answer);
 }
 
 void Door::DETECTGR() {

@@ -24,9 +24,16 @@ bool isWord(std::string_view word, std::string_view name) {
   return upperAscii(word) == name;
 }
 
+constexpr std::string_view kTraceSwitch = "/TRACE=";
+
+bool isTraceSwitch(std::string_view word) {
+  return word.size() > kTraceSwitch.size() &&
+         upperAscii(word.substr(0, kTraceSwitch.size())) == kTraceSwitch;
+}
+
 bool isLineSwitch(std::string_view word) {
-  return isWord(word, "/RAW") || isWord(word, "/UTF8") || isWord(word, "/CP437") ||
-         isWord(word, "/UTF8BOARD");
+  return isTraceSwitch(word) || isWord(word, "/RAW") || isWord(word, "/UTF8") ||
+         isWord(word, "/CP437") || isWord(word, "/UTF8BOARD");
 }
 
 }  // namespace
@@ -64,6 +71,10 @@ CommandTail parseCommandTail(std::string_view tail) {
     }
     if (isWord(words[i], "/UTF8BOARD")) {
       parsed.utf8Board = true;
+      continue;
+    }
+    if (isTraceSwitch(words[i])) {
+      parsed.tracePath = words[i].substr(kTraceSwitch.size());
       continue;
     }
     if (!switches.empty()) switches += ' ';

@@ -9,6 +9,7 @@
 //   vexlot /bbs/node1.cfg /cp437     ... code page 437 (neither: the probe asks)
 //   vexlot /bbs/node1.cfg /raw       no telnet on the board's socket
 //   vexlot /bbs/node1.cfg /utf8board the board decodes the door's output as UTF-8
+//   vexlot /bbs/node1.cfg /trace=FILE  the sysop's trace of the visit in FILE
 //
 // Switches are words of their own, in any letter case, so a path such as
 // /usr/local/games/node1.cfg neither makes the call local nor sets the
@@ -36,6 +37,9 @@ struct CommandTail {
   // The word /UTF8BOARD: the board between decodes what the door sends as
   // UTF-8 and encodes it again for each caller (ENiGMA½ with encoding utf8).
   bool utf8Board = false;
+  // The word /TRACE=FILE: the file for the sysop's trace, as typed (the
+  // last one given); empty: VEXLOT_TRACE's, or none.
+  std::string tracePath{};
   // "%IRQ%" among switches that hold a "/" or a "*": the interrupt line is
   // the IRQ variable's, not irqNumber.
   bool irqFromEnvironment = false;

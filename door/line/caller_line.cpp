@@ -4,8 +4,20 @@ namespace quorel {
 
 void CallerLine::setEncoding(CallerEncoding encoding) {
   // Half a character read in one form is no part of the next.
-  if (encoding != output_.encoding()) utf8In_ = Utf8Input{};
+  const bool changed = encoding != output_.encoding();
+  if (changed) utf8In_ = Utf8Input{};
   output_.setEncoding(encoding);
+  if (changed) traceLine();
+}
+
+void CallerLine::traceLine() {
+  if (trace_ == nullptr) return;
+  const CallerEncoding encoding = output_.encoding();
+  std::string line = encoding == CallerEncoding::kCp437  ? "cp437"
+                     : encoding == CallerEncoding::kUtf8 ? "utf8"
+                                                         : "utf8h";
+  if (telnet_) line += " telnet";
+  traceWire(TraceKind::kLine, line);
 }
 
 bool CallerLine::filters() const {
@@ -25,6 +37,7 @@ void CallerLine::takeIncoming() {
   raw_.clear();
   while (line_->COMREADY()) raw_ += static_cast<char>(line_->COMREAD());
   if (raw_.empty()) return;
+  traceWire(TraceKind::kIn, raw_);
   if (nextKey_ == keys_.size()) {
     keys_.clear();
     nextKey_ = 0;
@@ -52,7 +65,11 @@ bool CallerLine::COMREADY() {
 
 uint8_t CallerLine::COMREAD() {
   if (nextKey_ == keys_.size()) {
-    if (!filters()) return line_->COMREAD();
+    if (!filters()) {
+      const auto byte = static_cast<char>(line_->COMREAD());
+      traceWire(TraceKind::kIn, {&byte, 1});
+      return static_cast<uint8_t>(byte);
+    }
     takeIncoming();
     if (nextKey_ == keys_.size()) return 0;
   }
@@ -68,6 +85,7 @@ void CallerLine::COMSEND(std::string_view bytes) {
     bytes = ripBuffer_;
   }
   if (!filters()) {
+    traceWire(TraceKind::kOut, bytes);
     line_->COMSEND(bytes);
     return;
   }
@@ -79,6 +97,7 @@ void CallerLine::COMSEND(std::string_view bytes) {
     // 255 (a blank) as U+00A0, and UTF-8 never holds the byte.
     output_.append(bytes, sendBuffer_);
   }
+  traceWire(TraceKind::kOut, sendBuffer_);
   line_->COMSEND(sendBuffer_);
 }
 

@@ -9,6 +9,8 @@
 #include <string>
 
 #include "door/line/link.h"
+#include "door/os/clock.h"
+#include "door/os/trace_sink.h"
 #include "door/terminal/caller_encoding.h"
 #include "door/terminal/rip_glyphs.h"
 #include "door/terminal/telnet.h"
@@ -23,7 +25,10 @@ class CallerLine final : public Link {
   bool wraps() const { return line_ != &none_; }
 
   // Telnet on the line (a board's socket, unless /RAW).
-  void setTelnet(bool on) { telnet_ = on; }
+  void setTelnet(bool on) {
+    telnet_ = on;
+    traceLine();
+  }
   bool telnet() const { return telnet_; }
   // What the caller's terminal takes; code page 437 until the probe or the
   // command line says otherwise.
@@ -33,6 +38,12 @@ class CallerLine final : public Link {
   // glyphs it draws (the local screen keeps the real ones).
   void setRipTerminal(bool on) { rip_ = on; }
   bool ripTerminal() const { return rip_; }
+  // The sysop's trace: the bytes as they go on the wire and come off it,
+  // outside the translations.  None: off.
+  void attachTrace(TraceSink* trace, Clock& clock) {
+    trace_ = trace;
+    traceClock_ = &clock;
+  }
 
   int16_t COMOPEN() override { return line_->COMOPEN(); }
   void COMCLOSE() override { line_->COMCLOSE(); }
@@ -42,7 +53,10 @@ class CallerLine final : public Link {
   bool COMNOCARR() override { return line_->COMNOCARR(); }
   void COMDTR(bool up) override { line_->COMDTR(up); }
   void COMSEND(std::string_view bytes) override;
-  bool flush() override { return line_->flush(); }
+  bool flush() override {
+    if (trace_ != nullptr) trace_->flush();
+    return line_->flush();
+  }
   int pollFd() const override { return line_->pollFd(); }
   bool carrierEvent() override { return line_->carrierEvent(); }
 
@@ -52,11 +66,18 @@ class CallerLine final : public Link {
   // Takes what the line underneath has received through the input filters
   // into `keys_`.
   void takeIncoming();
+  void traceWire(TraceKind kind, std::string_view bytes) {
+    if (trace_ != nullptr) trace_->record(traceClock_->now(), kind, bytes);
+  }
+  // How the wire's bytes are to be read from here on.
+  void traceLine();
 
   NoLink none_;
   Link* line_ = &none_;
   bool telnet_ = false;
   bool rip_ = false;
+  TraceSink* trace_ = nullptr;
+  Clock* traceClock_ = nullptr;
   TelnetInput telnetIn_;
   Utf8Input utf8In_;
   Utf8Output output_;

@@ -6,6 +6,7 @@
 
 #include "game/tools/odds_command.h"
 #include "game/tools/scores_command.h"
+#include "game/tools/trace_command.h"
 #include "game/tools/watch_command.h"
 
 // Set by the build, for this file alone: a new commit recompiles nothing else.
@@ -63,6 +64,10 @@ constexpr std::array kCommandWords = {
                 "  vexlot scores [--html] [--folder DIR]\n"
                 "                            this week's standings from player.dat\n",
                 runScoresCommand,
+                true},
+    CommandWord{{"trace", ""},
+                "  vexlot trace FILE         a visit's trace (VEXLOT_TRACE, /TRACE=), readable\n",
+                runTraceCommand,
                 true},
     CommandWord{{"--help", "-h"}, "  vexlot --help, -h         this text\n", printUsage, false},
     CommandWord{{"--version", ""},
@@ -137,6 +142,8 @@ std::string usageText() {
       "  /CP437  the caller's terminal takes code page 437\n"
       "  /UTF8BOARD\n"
       "          the board decodes the door's output as UTF-8 (ENiGMA's encoding: utf8)\n"
+      "  /TRACE=FILE\n"
+      "          append the visit's trace to FILE (as VEXLOT_TRACE=FILE does)\n"
       "  LOCAL   local play\n"
       "  /5, *5, /%IRQ%\n"
       "          an interrupt number: accepted and not needed\n"
@@ -147,6 +154,12 @@ std::string usageText() {
       "configuration names (rewritten at every exit after a visit).  The drop file\n"
       "is written back where the board left it.  Why a start failed is also one\n"
       "line on standard error.\n"
+      "\n"
+      "A trace (VEXLOT_TRACE=FILE in the environment, or /TRACE=FILE) appends\n"
+      "every byte to and from the caller, each key, the terminal's answers and\n"
+      "the drop file's lines to FILE, with their times, for a fault report.  It\n"
+      "holds the caller's name and what was typed: the file is made readable by\n"
+      "its owner alone.  vexlot trace FILE shows it.\n"
       "\n"
       "Exit codes:\n"
       "  0   the visit ended (the caller quit, ran out of time, hung up; the\n"

@@ -1,6 +1,6 @@
 // The program's first word: the door's own command line, or one of the
 // sysop's commands at a shell (`--help`, `--version`, `watch`, `odds`,
-// `scores`).
+// `scores`, `trace`).
 #pragma once
 
 #include <optional>

@@ -37,6 +37,7 @@
 #include "door/os/standard_error.h"
 #include "door/os/sysop_terminal.h"
 #include "door/os/terminal_shell.h"
+#include "door/os/trace_file.h"
 #include "game/game.h"
 #include "game/tools/command_words.h"
 #include "game/visit/main_flow.h"
@@ -96,10 +97,10 @@ std::optional<uint64_t> replaySeed(const quorel::EnvironmentLookup& lookup) {
   return seed;
 }
 
-// "Vexlot monitor: <what> ON 12-25-2026 AT 09:46:00" in QUOREL.ERR: the
-// caller's screen is no place for it, and a log that cannot be written is no
-// reason to end the visit.
-void logMonitor(quorel::Clock& clock, std::string_view what) {
+// "<who><what> ON 12-25-2026 AT 09:46:00" in QUOREL.ERR ("Vexlot monitor: ",
+// "Vexlot trace: cannot open "): the caller's screen is no place for it, and
+// a log that cannot be written is no reason to end the visit.
+void logToErrorLog(quorel::Clock& clock, std::string_view who, std::string_view what) {
   const quorel::LocalTime now = clock.now();
   const quorel::CivilDate date = quorel::dateOf(now);
   const int32_t second = quorel::secondOfDay(now);
@@ -107,7 +108,7 @@ void logMonitor(quorel::Clock& clock, std::string_view what) {
   std::snprintf(when, sizeof when, " ON %02u-%02u-%04d AT %02d:%02d:%02d", date.month, date.day,
                 date.year, second / 3600, second / 60 % 60, second % 60);
   try {
-    quorel::appendErrorLog("Vexlot monitor: " + std::string(what) + when, 0);
+    quorel::appendErrorLog(std::string(who) + std::string(what) + when, 0);
   } catch (const quorel::RunError&) {
   }
 }
@@ -124,7 +125,7 @@ std::unique_ptr<quorel::NodeMonitor> openMonitor(quorel::Door& door, vexlot::Gam
   auto logged = std::make_shared<int>(0);
   options.log = [&clock, logged](std::string_view line) {
     ++*logged;
-    logMonitor(clock, line);
+    logToErrorLog(clock, "Vexlot monitor: ", line);
   };
   options.info = [&door, &game, &clock, started] {
     quorel::NodeInfo info;
@@ -140,9 +141,26 @@ std::unique_ptr<quorel::NodeMonitor> openMonitor(quorel::Door& door, vexlot::Gam
   };
   std::string why;
   std::unique_ptr<quorel::NodeMonitor> monitor = quorel::NodeMonitor::open(options, why);
-  if (!monitor && *logged == 0) logMonitor(clock, why);
+  if (!monitor && *logged == 0) logToErrorLog(clock, "Vexlot monitor: ", why);
   if (monitor) monitor->answerLooksFrom(&waits);
   return monitor;
+}
+
+// The sysop's trace, when /TRACE= or VEXLOT_TRACE names a file.  One that
+// cannot be opened is a line in QUOREL.ERR, and the visit goes on untraced.
+std::unique_ptr<quorel::TraceFile> openTrace(const quorel::CommandTail& switches,
+                                             const quorel::EnvironmentLookup& lookup,
+                                             quorel::Clock& clock) {
+  std::string path = switches.tracePath;
+  if (path.empty()) {
+    const char* named = lookup ? lookup("VEXLOT_TRACE") : nullptr;
+    if (named == nullptr || *named == '\0') return nullptr;
+    path = named;
+  }
+  std::string why;
+  std::unique_ptr<quorel::TraceFile> trace = quorel::TraceFile::open(path, why);
+  if (!trace) logToErrorLog(clock, "Vexlot trace: cannot open ", why);
+  return trace;
 }
 
 int run(int argc, char** argv) {
@@ -176,7 +194,15 @@ int run(int argc, char** argv) {
   // Made once the line is open; the door presents to it until it is gone.
   std::unique_ptr<quorel::NodeMonitor> monitor;
 
+  // Before the door, which holds it to the end.
+  const std::unique_ptr<quorel::TraceFile> trace =
+      openTrace(switches, environment.environment, clock);
+
   quorel::Door door({.clock = clock, .screen = screen, .waiter = &waiter});
+  if (trace) {
+    door.attachTrace(trace.get());
+    door.trace(quorel::TraceKind::kStart, tail);
+  }
   if (terminal) {
     door.attachSysopDisplay(terminal.get());
     door.attachSysopKeyboard(terminal.get());

@@ -56,6 +56,21 @@ TEST(CommandWords, TheFirstWordDecides) {
       {"watch --help", {"watch", "--help"}, {}, 0, kAnyUsage, "", false},
       {"odds --help", {"odds", "--help"}, {}, 0, kAnyUsage, "", false},
       {"scores -h", {"scores", "-h"}, {}, 0, kAnyUsage, "", false},
+      {"trace --help", {"trace", "--help"}, {}, 0, kAnyUsage, "", false},
+      {"trace with no file",
+       {"trace"},
+       {},
+       2,
+       "",
+       "vexlot trace: no FILE\nusage: vexlot trace FILE\n",
+       false},
+      {"trace of a file that is not there",
+       {"trace", "missing.trc"},
+       {},
+       1,
+       "",
+       "vexlot trace: opening missing.trc: No such file or directory\n",
+       false},
       {"--bogus",
        {"--bogus", "node1.cfg"},
        {},
@@ -163,8 +178,9 @@ TEST(CommandWords, TheFirstWordDecides) {
   // What the sysop comes for.
   for (const char* told :
        {"vexlot CONFIG /FD", "LOCAL", "/RAW", "/UTF8", "/CP437", "/UTF8BOARD", "/%IRQ%",
-        "vexlot watch N", "vexlot odds", "vexlot scores", "--version", "QUOREL.ERR", "player.dat",
-        "bulletins", "written back", "Exit codes", "./-name"})
+        "vexlot watch N", "vexlot odds", "vexlot scores", "vexlot trace FILE", "/TRACE=FILE",
+        "VEXLOT_TRACE", "the caller's name", "--version", "QUOREL.ERR", "player.dat", "bulletins",
+        "written back", "Exit codes", "./-name"})
     EXPECT_NE(usage.find(told), std::string::npos) << told << "\n" << usage;
 }
 

@@ -6,6 +6,8 @@
 #include <string>
 
 #include "support/fake_link.h"
+#include "support/trace_events.h"
+#include "support/virtual_clock.h"
 
 namespace quorel {
 namespace {
@@ -203,6 +205,44 @@ TEST_F(CallerLineTest, TheLineUnderneathAnswersTheRest) {
   EXPECT_FALSE(line.carrierEvent()) << "said once";
   line.COMCLOSE();
   EXPECT_EQ(fake.closes(), 1);
+}
+
+// The trace sees the wire: what goes out after the translations, what came
+// in before them, each with the clock's time, and how the line was set.
+TEST_F(CallerLineTest, TheTraceHasTheBytesAsTheyAreOnTheWire) {
+  const LocalTime start = makeLocalTime(2026, 12, 22, 14, 30, 0);
+  VirtualClock clock(start);
+  testing::TraceEvents trace;
+  line.attachTrace(&trace, clock);
+  line.setTelnet(true);
+  line.setEncoding(CallerEncoding::kUtf8);
+  clock.advance(std::chrono::microseconds(17));
+  EXPECT_EQ(sentFor("\xFF\x01\xDB"), "\u00A0☺█");
+  fake.receive("\xFF\xFB\x01\xC3\xA9");
+  EXPECT_EQ(readAll(), "\x82");
+  line.setEncoding(CallerEncoding::kCp437);
+  EXPECT_EQ(sentFor("\xFF"), "\xFF\xFF");
+  line.setTelnet(false);
+  fake.receive("ab");
+  EXPECT_EQ(readAll(), "ab");
+
+  const std::vector<TraceEvent> expected = {
+      {start.time_since_epoch().count(), TraceKind::kLine, "cp437 telnet"},
+      {start.time_since_epoch().count(), TraceKind::kLine, "utf8 telnet"},
+      {(start + std::chrono::microseconds(17)).time_since_epoch().count(), TraceKind::kOut,
+       "\u00A0☺█"},
+      {(start + std::chrono::microseconds(17)).time_since_epoch().count(), TraceKind::kIn,
+       "\xFF\xFB\x01\xC3\xA9"},
+      {(start + std::chrono::microseconds(17)).time_since_epoch().count(), TraceKind::kLine,
+       "cp437 telnet"},
+      {(start + std::chrono::microseconds(17)).time_since_epoch().count(), TraceKind::kOut,
+       "\xFF\xFF"},
+      {(start + std::chrono::microseconds(17)).time_since_epoch().count(), TraceKind::kLine,
+       "cp437"},
+      {(start + std::chrono::microseconds(17)).time_since_epoch().count(), TraceKind::kIn, "a"},
+      {(start + std::chrono::microseconds(17)).time_since_epoch().count(), TraceKind::kIn, "b"},
+  };
+  EXPECT_EQ(trace.events, expected);
 }
 
 }  // namespace
