@@ -45,7 +45,8 @@ struct EscapeSequence {
   // kKept of them, and how many came in all.
   char raw[kKept] = {};
   size_t length = 0;
-  // The numbers, split at ';' (':' is read as nothing).
+  // The numbers, split at ';' (':' is read as nothing); those past
+  // argCount are left from earlier sequences, except the first.
   int args[kMaxArgs] = {};
   int argCount = 0;
   char marker = 0;            // the first of "<=>?" among the parameters
@@ -98,10 +99,15 @@ class EscapeTokenizer {
   static constexpr bool isParameter(uint8_t b) { return b >= 0x20 && b <= 0x3F; }
   static constexpr bool isFinal(uint8_t b) { return b >= 0x40 && b <= 0x7E; }
 
+  // Only what a sequence reads before it writes is cleared: a door's
+  // output is thick with sequences.
   void open(char introducer) {
-    seq_ = EscapeSequence{};
     seq_.introducer = introducer;
-    state_ = State::kSequence;
+    seq_.length = 0;
+    seq_.args[0] = 0;
+    seq_.argCount = 0;
+    seq_.marker = 0;
+    seq_.intermediate = false;
   }
   void takeParameter(uint8_t b);
 
@@ -113,14 +119,14 @@ class EscapeTokenizer {
 
 inline void EscapeTokenizer::takeParameter(uint8_t b) {
   if (seq_.length < EscapeSequence::kKept) seq_.raw[seq_.length] = static_cast<char>(b);
-  if (seq_.length < SIZE_MAX) ++seq_.length;
-  if (b >= '0' && b <= '9') {
+  ++seq_.length;
+  if (b <= '9' && b >= '0') {
     if (seq_.argCount == 0) seq_.argCount = 1;
     int& v = seq_.args[seq_.argCount - 1];
     v = std::min(EscapeSequence::kMaxValue, v * 10 + (b - '0'));
   } else if (b == ';') {
     if (seq_.argCount == 0) seq_.argCount = 1;
-    if (seq_.argCount < EscapeSequence::kMaxArgs) ++seq_.argCount;
+    if (seq_.argCount < EscapeSequence::kMaxArgs) seq_.args[seq_.argCount++] = 0;
   } else if (b >= 0x3C) {
     if (seq_.marker == 0) seq_.marker = static_cast<char>(b);
   } else if (b <= 0x2F) {
@@ -132,21 +138,22 @@ template <class Sink>
 void EscapeTokenizer::feed(std::string_view bytes, Sink& sink) {
   const size_t n = bytes.size();
   size_t at = 0;
+  // In a register across the sink's calls; no sink looks at the tokenizer
+  // while it is fed.
+  State st = state_;
   while (at < n) {
     const auto b = static_cast<uint8_t>(bytes[at]);
-    switch (state_) {
+    switch (st) {
       case State::kGround: {
         if (b >= 0x20) {
           size_t end = at + 1;
-          while (end < n && static_cast<uint8_t>(bytes[end]) >= 0x20 &&
-                 static_cast<uint8_t>(bytes[end]) != kEsc)
-            ++end;
-          sink.text(bytes.substr(at, end - at));
+          while (end < n && static_cast<uint8_t>(bytes[end]) >= 0x20) ++end;
+          sink.text(std::string_view(bytes.data() + at, end - at));
           at = end;
           continue;
         }
         if (b == kEsc) {
-          state_ = State::kEscape;
+          st = State::kEscape;
           sink.held(b);
         } else {
           sink.control(b, nullptr);
@@ -157,42 +164,51 @@ void EscapeTokenizer::feed(std::string_view bytes, Sink& sink) {
       case State::kEscape:
         if (b == '[' || (input_ && b == 'O')) {
           open(static_cast<char>(b));
+          st = State::kSequence;
           sink.held(b);
         } else if (b == kEsc) {
           sink.cut(Held::kEscape, b);
           sink.held(b);
         } else if (b >= 0x20 && b <= 0x7E) {
-          state_ = State::kGround;
+          st = State::kGround;
           sink.escape(b);
         } else {
-          state_ = State::kGround;
+          st = State::kGround;
           sink.cut(Held::kEscape, b);
           continue;  // the byte again, on its own
         }
         break;
 
       case State::kSequence:
-        if (consoleKeys_ && b == '[' && seq_.introducer == '[' && seq_.length == 0) {
-          state_ = State::kConsole;
-          sink.held(b);
-        } else if (isParameter(b)) {
-          takeParameter(b);
-          sink.held(b);
+        if (isParameter(b)) {
+          // The parameters a run at a time, as text is.
+          size_t end = at;
+          do {
+            takeParameter(static_cast<uint8_t>(bytes[end]));
+            sink.held(static_cast<uint8_t>(bytes[end]));
+          } while (++end < n && isParameter(static_cast<uint8_t>(bytes[end])));
+          at = end;
+          continue;
         } else if (isFinal(b)) {
-          state_ = State::kGround;
-          seq_.final = static_cast<char>(b);
-          sink.sequence(seq_);
+          if (consoleKeys_ && b == '[' && seq_.introducer == '[' && seq_.length == 0) {
+            st = State::kConsole;
+            sink.held(b);
+          } else {
+            st = State::kGround;
+            seq_.final = static_cast<char>(b);
+            sink.sequence(seq_);
+          }
         } else if (!input_ && (b < 0x20 || b == 0x7F) && b != kEsc) {
           sink.control(b, &seq_);  // DEL as well: a terminal ignores it there
         } else {
-          state_ = State::kGround;
+          st = State::kGround;
           sink.cut(Held::kSequence, b);
           continue;
         }
         break;
 
       case State::kConsole:
-        state_ = State::kGround;
+        st = State::kGround;
         if (b >= 0x20 && b <= 0x7E) {
           sink.consoleKey(b);
         } else {
@@ -203,6 +219,7 @@ void EscapeTokenizer::feed(std::string_view bytes, Sink& sink) {
     }
     ++at;
   }
+  state_ = st;
 }
 
 }  // namespace quorel

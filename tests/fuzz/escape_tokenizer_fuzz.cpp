@@ -60,8 +60,9 @@ struct Recorder : EscapeSink {
   }
   void sequence(const EscapeSequence& seq) {
     require(seq.argCount >= 0 && seq.argCount <= EscapeSequence::kMaxArgs, "too many numbers");
-    for (const int v : seq.args)
-      require(v >= 0 && v <= EscapeSequence::kMaxValue, "a number out of bounds");
+    for (int i = 0; i < seq.argCount; ++i)
+      require(seq.args[i] >= 0 && seq.args[i] <= EscapeSequence::kMaxValue,
+              "a number out of bounds");
     // sinceIntroducer holds ESC, the introducer and the parameters.
     require(sinceIntroducer.size() >= 2, "a sequence without its start");
     const std::string params = sinceIntroducer.substr(2);
