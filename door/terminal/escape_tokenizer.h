@@ -79,6 +79,8 @@ class EscapeTokenizer {
   explicit EscapeTokenizer(Mode mode, bool consoleKeys = false)
       : input_(mode == Mode::kInput), consoleKeys_(consoleKeys) {}
 
+  // Hands `sink` the events of `bytes`; a sink does not call back into the
+  // tokenizer that feeds it.
   template <class Sink>
   void feed(std::string_view bytes, Sink& sink);
 
