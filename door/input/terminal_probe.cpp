@@ -8,6 +8,7 @@
 
 #include "door/door.h"
 #include "door/terminal/caller_encoding.h"
+#include "door/terminal/escape_tokenizer.h"
 #include "door/text/ascii.h"
 #include "door/text/text_values.h"
 
@@ -35,14 +36,15 @@ struct CursorReport {
   int row, col;
 };
 
-// The digits of a report's number from `at`, moving `at` past them.  More
-// than four digits is no screen's place.
-std::optional<int> reportNumber(std::string_view text, size_t& at) {
+// A number of a report: one to four digits.  More than four is no screen's
+// place.
+std::optional<int> reportNumber(std::string_view digits) {
+  if (digits.empty() || digits.size() > 4) return std::nullopt;
   int value = 0;
-  const size_t from = at;
-  while (at < text.size() && isAsciiDigit(text[at]) && at - from < 4)
-    value = value * 10 + (text[at++] - '0');
-  if (at == from || (at < text.size() && isAsciiDigit(text[at]))) return std::nullopt;
+  for (const char c : digits) {
+    if (!isAsciiDigit(c)) return std::nullopt;
+    value = value * 10 + (c - '0');
+  }
   return value;
 }
 
@@ -50,18 +52,21 @@ std::optional<int> reportNumber(std::string_view text, size_t& at) {
 // read as places: a terminal's other answers, a RIP version or a key typed
 // meanwhile must not be taken for one.
 std::vector<CursorReport> cursorReports(std::string_view answer) {
-  std::vector<CursorReport> reports;
-  for (size_t start = answer.find('\x1b'); start != std::string_view::npos;
-       start = answer.find('\x1b', start + 1)) {
-    size_t at = start + 1;
-    if (at >= answer.size() || answer[at++] != '[') continue;
-    const std::optional<int> row = reportNumber(answer, at);
-    if (!row || at >= answer.size() || answer[at++] != ';') continue;
-    const std::optional<int> col = reportNumber(answer, at);
-    if (!col || at >= answer.size() || answer[at] != 'R') continue;
-    reports.push_back({*row, *col});
-  }
-  return reports;
+  struct Reports : EscapeSink {
+    std::vector<CursorReport> found;
+    void sequence(const EscapeSequence& seq) {
+      if (seq.introducer != '[' || seq.final != 'R') return;
+      const std::string_view params = seq.kept();
+      const size_t semicolon = params.find(';');
+      if (seq.length > params.size() || semicolon == std::string_view::npos) return;
+      const std::optional<int> row = reportNumber(params.substr(0, semicolon));
+      const std::optional<int> col = reportNumber(params.substr(semicolon + 1));
+      if (row && col) found.push_back({*row, *col});
+    }
+  } reports;
+  EscapeTokenizer tokenizer(EscapeTokenizer::Mode::kInput);
+  tokenizer.feed(answer, reports);
+  return reports.found;
 }
 
 bool twoCursorReports(const std::string& answer) {

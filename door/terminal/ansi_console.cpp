@@ -9,83 +9,49 @@ namespace quorel {
 namespace {
 // ANSI colour numbers (red = 1, ...) to the PC's (blue = 1, ...).
 constexpr uint8_t kAnsiToPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-constexpr int kMaxParamValue = 9999;
 }  // namespace
 
-int AnsiConsole::param(int index, int fallback) const {
-  if (index >= paramCount_ || params_[index] == 0) return fallback;
-  return params_[index];
-}
+// Codes other than ESC show as glyphs or act on the screen, inside a
+// sequence too; a sequence the driver does not know is dropped.
+struct AnsiConsole::Sink : EscapeSink {
+  LocalScreen& screen;
+  explicit Sink(LocalScreen& s) : screen(s) {}
+
+  void text(std::string_view run) {
+    for (const char c : run) screen.teletype(static_cast<uint8_t>(c));
+  }
+  // DEL inside a sequence is ignored.
+  void control(uint8_t ch, const EscapeSequence*) {
+    if (ch < 0x20) screen.teletype(ch);
+  }
+  // Not a sequence the driver knows: the escape is dropped and the
+  // character shows.
+  void escape(uint8_t ch) { screen.teletype(ch); }
+  void sequence(const EscapeSequence& seq) { finishCsi(screen, seq); }
+};
 
 void AnsiConsole::feed(LocalScreen& screen, std::string_view bytes) {
-  for (const char c : bytes) {
-    const auto ch = static_cast<uint8_t>(c);
-    switch (state_) {
-      case State::kText:
-        if (ch == 27) {
-          state_ = State::kEscape;
-        } else {
-          screen.teletype(ch);
-        }
-        break;
-      case State::kEscape:
-        if (ch == '[') {
-          state_ = State::kCsi;
-          std::fill(std::begin(params_), std::end(params_), 0);
-          paramCount_ = 0;
-          marker_ = 0;
-          intermediate_ = false;
-        } else if (ch != 27) {
-          // Not a sequence the driver knows: the escape is dropped and the
-          // character shows.
-          state_ = State::kText;
-          screen.teletype(ch);
-        }
-        break;
-      case State::kCsi:
-        if (ch >= '0' && ch <= '9') {
-          if (paramCount_ == 0) paramCount_ = 1;
-          int& p = params_[paramCount_ - 1];
-          p = std::min(kMaxParamValue, p * 10 + (ch - '0'));
-        } else if (ch == ';') {
-          if (paramCount_ == 0) paramCount_ = 1;
-          if (paramCount_ < kMaxParams) ++paramCount_;
-        } else if (ch >= 0x3c && ch <= 0x3f) {
-          if (marker_ == 0) marker_ = static_cast<char>(ch);
-        } else if (ch >= 0x20 && ch <= 0x2f) {
-          intermediate_ = true;
-        } else if (ch >= 0x40 && ch <= 0x7e) {
-          state_ = State::kText;
-          finishCsi(screen, static_cast<char>(ch));
-        } else if (ch == 27) {
-          state_ = State::kEscape;
-        } else if (ch < 0x20) {
-          screen.teletype(ch);  // controls act even inside a sequence
-        } else if (ch >= 0x80) {
-          state_ = State::kText;
-          screen.teletype(ch);
-        }
-        // ":" (0x3a) is not one of the driver's separators and is ignored.
-        break;
-    }
-  }
+  Sink sink(screen);
+  tokenizer_.feed(bytes, sink);
 }
 
-void AnsiConsole::finishCsi(LocalScreen& screen, char final) {
+void AnsiConsole::finishCsi(LocalScreen& screen, const EscapeSequence& seq) {
+  const char final = seq.final;
+  const char marker = seq.marker;
   // An intermediate byte makes another function of the same final ("ESC[2 A"
   // scrolls right, "ESC[2 q" shapes xterm's cursor), and a private marker
   // belongs to some other terminal ("ESC[>4;1m" sets xterm's key mode, it is
   // not bold), except for the wrap and cursor modes of "?" and "=".
-  if (intermediate_) return;
-  const bool modeMarker = marker_ == '?' || marker_ == '=';
-  if (marker_ != 0 && !(modeMarker && (final == 'h' || final == 'l'))) return;
+  if (seq.intermediate) return;
+  const bool modeMarker = marker == '?' || marker == '=';
+  if (marker != 0 && !(modeMarker && (final == 'h' || final == 'l'))) return;
   const int row = screen.cursorRow();
   const int col = screen.cursorCol();
-  const int n = param(0, 1);
+  const int n = seq.arg(0, 1);
   switch (final) {
     case 'H':
     case 'f':
-      screen.locate(param(0, 1), param(1, 1));
+      screen.locate(seq.arg(0, 1), seq.arg(1, 1));
       break;
     case 'A':
       screen.locate(row - n, col);
@@ -107,7 +73,7 @@ void AnsiConsole::finishCsi(LocalScreen& screen, char final) {
       break;
     case 'J': {
       const Cell blank{' ', screen.attribute()};
-      const int mode = param(0, 0);
+      const int mode = seq.arg(0, 0);
       if (mode == 2) {
         // The DOS driver clears the whole screen and homes the cursor.
         for (int r = 1; r <= LocalScreen::kRows; ++r) screen.fill(r, 1, LocalScreen::kCols, blank);
@@ -124,21 +90,21 @@ void AnsiConsole::finishCsi(LocalScreen& screen, char final) {
     }
     case 'K': {
       const Cell blank{' ', screen.attribute()};
-      const int mode = param(0, 0);
+      const int mode = seq.arg(0, 0);
       if (mode == 0) screen.fill(row, col, LocalScreen::kCols, blank);
       if (mode == 1) screen.fill(row, 1, col, blank);
       if (mode == 2) screen.fill(row, 1, LocalScreen::kCols, blank);
       break;
     }
     case 'm':
-      selectGraphicRendition(screen);
+      selectGraphicRendition(screen, seq);
       break;
     case 'h':
     case 'l':
       if (modeMarker) {
-        for (int i = 0; i < std::max(1, paramCount_); ++i) {
-          if (params_[i] == 7) screen.autoWrap = (final == 'h');
-          if (params_[i] == 25) screen.showCursor(final == 'h');
+        for (int i = 0; i < std::max(1, seq.argCount); ++i) {
+          if (seq.args[i] == 7) screen.autoWrap = (final == 'h');
+          if (seq.args[i] == 25) screen.showCursor(final == 'h');
         }
       }
       break;
@@ -147,14 +113,16 @@ void AnsiConsole::finishCsi(LocalScreen& screen, char final) {
   }
 }
 
-void AnsiConsole::selectGraphicRendition(LocalScreen& screen) {
+void AnsiConsole::selectGraphicRendition(LocalScreen& screen, const EscapeSequence& seq) {
+  const int count = seq.argCount;
+  const int* args = seq.args;
   LocalScreen::Pen& pen = screen.pen();
-  if (paramCount_ == 0) {
+  if (count == 0) {
     pen = LocalScreen::Pen{};
     return;
   }
-  for (int i = 0; i < paramCount_; ++i) {
-    const int v = params_[i];
+  for (int i = 0; i < count; ++i) {
+    const int v = args[i];
     if (v == 0) {
       pen = LocalScreen::Pen{};
     } else if (v == 1) {
@@ -188,9 +156,9 @@ void AnsiConsole::selectGraphicRendition(LocalScreen& screen) {
       pen.bg = kAnsiToPc[v - 100];
     } else if (v == 38 || v == 48) {
       // Extended colours are not the DOS driver's; skip their arguments.
-      if (i + 1 < paramCount_ && params_[i + 1] == 5) {
+      if (i + 1 < count && args[i + 1] == 5) {
         i += 2;
-      } else if (i + 1 < paramCount_ && params_[i + 1] == 2) {
+      } else if (i + 1 < count && args[i + 1] == 2) {
         i += 4;
       }
     }

@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "door/terminal/escape_tokenizer.h"
+
 namespace quorel {
 
 class LocalScreen;
@@ -22,17 +24,11 @@ class AnsiConsole {
   void feed(LocalScreen& screen, std::string_view bytes);
 
  private:
-  enum class State : uint8_t { kText, kEscape, kCsi };
-  void finishCsi(LocalScreen& screen, char final);
-  void selectGraphicRendition(LocalScreen& screen);
-  int param(int index, int fallback) const;
+  struct Sink;
+  static void finishCsi(LocalScreen& screen, const EscapeSequence& seq);
+  static void selectGraphicRendition(LocalScreen& screen, const EscapeSequence& seq);
 
-  static constexpr int kMaxParams = 16;
-  State state_ = State::kText;
-  int params_[kMaxParams] = {};
-  int paramCount_ = 0;
-  char marker_ = 0;            // the first of "<=>?" among the parameters
-  bool intermediate_ = false;  // a byte 0x20..0x2f before the final: another function
+  EscapeTokenizer tokenizer_{EscapeTokenizer::Mode::kOutput};
 };
 
 }  // namespace quorel

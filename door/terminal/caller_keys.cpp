@@ -2,90 +2,50 @@
 
 namespace quorel {
 
-namespace {
+// Every sequence, whole or cut short, is one function key; every byte
+// outside one is a key of its own.
+struct CallerKeys::Sink : EscapeSink {
+  CallerKeys& keys;
+  explicit Sink(CallerKeys& k) : keys(k) {}
 
-constexpr uint8_t kEsc = 0x1B;
-
-bool isParameter(uint8_t byte) {
-  return byte >= 0x20 && byte <= 0x3F;  // parameters 0x30-0x3F, intermediates 0x20-0x2F
-}
-
-bool isFinal(uint8_t byte) {
-  return byte >= 0x40 && byte <= 0x7E;
-}
-
-}  // namespace
+  void text(std::string_view run) {
+    for (const char c : run) keys.keys_.push_back({.byte = static_cast<uint8_t>(c)});
+  }
+  void control(uint8_t byte, const EscapeSequence*) { keys.keys_.push_back({.byte = byte}); }
+  // Alt and a key, as a terminal's meta key sends it.
+  void escape(uint8_t) { keys.endSequence(); }
+  void sequence(const EscapeSequence&) { keys.endSequence(); }
+  void consoleKey(uint8_t byte) {
+    keys.endSequence();
+    // Past ESC [ [ only a final byte belongs to the key.
+    if (byte < 0x40) keys.keys_.push_back({.byte = byte});
+  }
+  // Escape pressed twice, or a control, ESC or 8-bit byte that cannot belong
+  // to the sequence: what came before is one key, and the byte counts on
+  // its own.
+  void cut(Held, uint8_t) { keys.endSequence(); }
+};
 
 void CallerKeys::take(uint8_t byte, Time now) {
-  if (state_ != State::kGround && now >= lastByteAt_ + escapeWait_) endSequence();
+  if (tokenizer_.holding() && now >= lastByteAt_ + escapeWait_) {
+    tokenizer_.reset();
+    endSequence();
+  }
   lastByteAt_ = now;
-  switch (state_) {
-    case State::kGround:
-      takeInGround(byte);
-      return;
-
-    case State::kEscape:
-      if (byte == '[') {
-        state_ = State::kCsiOpened;
-      } else if (byte == 'O') {
-        state_ = State::kSequence;
-      } else if (byte == kEsc) {
-        // Escape pressed twice: the first is whole, the second waits.
-        keys_.push_back({.function = true});
-      } else if (isParameter(byte) || isFinal(byte)) {
-        endSequence();  // Alt and a key, as a terminal's meta key sends it
-      } else {
-        // Escape, then Enter, backspace or a byte of 128 and up of its own.
-        endSequence();
-        takeInGround(byte);
-      }
-      return;
-
-    case State::kCsiOpened:
-      if (byte == '[') {
-        state_ = State::kConsole;
-      } else {
-        inSequence(byte);
-      }
-      return;
-
-    case State::kSequence:
-      inSequence(byte);
-      return;
-
-    case State::kConsole:
-      endSequence();
-      if (!isFinal(byte)) takeInGround(byte);
-      return;
-  }
-}
-
-void CallerKeys::inSequence(uint8_t byte) {
-  if (isParameter(byte)) {
-    state_ = State::kSequence;
-    return;
-  }
-  endSequence();
-  // A control, ESC or 8-bit byte cannot belong to the sequence: what came
-  // of it is one key, and the byte counts on its own.
-  if (!isFinal(byte)) takeInGround(byte);
-}
-
-void CallerKeys::takeInGround(uint8_t byte) {
-  if (byte == kEsc) {
-    state_ = State::kEscape;
-  } else {
-    keys_.push_back({.byte = byte});
-  }
+  const char c = static_cast<char>(byte);
+  Sink sink(*this);
+  tokenizer_.feed(std::string_view(&c, 1), sink);
 }
 
 void CallerKeys::endSequence() {
   keys_.push_back({.function = true});
-  state_ = State::kGround;
 }
 
 std::optional<CallerKey> CallerKeys::next(Time now) {
-  if (keys_.empty() && state_ != State::kGround && now >= lastByteAt_ + escapeWait_) endSequence();
+  if (keys_.empty() && tokenizer_.holding() && now >= lastByteAt_ + escapeWait_) {
+    tokenizer_.reset();
+    endSequence();
+  }
   if (keys_.empty()) return std::nullopt;
   const CallerKey key = keys_.front();
   keys_.pop_front();
@@ -94,13 +54,13 @@ std::optional<CallerKey> CallerKeys::next(Time now) {
 
 std::optional<CallerKeys::Time> CallerKeys::deadline() const {
   if (!keys_.empty()) return lastByteAt_;
-  if (state_ == State::kGround) return std::nullopt;
+  if (!tokenizer_.holding()) return std::nullopt;
   return lastByteAt_ + escapeWait_;
 }
 
 void CallerKeys::clear() {
   keys_.clear();
-  state_ = State::kGround;
+  tokenizer_.reset();
 }
 
 }  // namespace quorel

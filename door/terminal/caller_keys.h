@@ -19,6 +19,8 @@
 #include <deque>
 #include <optional>
 
+#include "door/terminal/escape_tokenizer.h"
+
 namespace quorel {
 
 struct CallerKey {
@@ -57,21 +59,13 @@ class CallerKeys {
   void clear();
 
  private:
-  enum class State {
-    kGround,     // between keys
-    kEscape,     // ESC
-    kCsiOpened,  // ESC [, nothing after it yet
-    kSequence,   // ESC [ or ESC O, then parameters
-    kConsole,    // ESC [ [: the Linux console's F1 to F5
-  };
+  struct Sink;
 
-  void takeInGround(uint8_t byte);
-  void inSequence(uint8_t byte);
   void endSequence();
 
   std::chrono::milliseconds escapeWait_;
   std::deque<CallerKey> keys_;
-  State state_ = State::kGround;
+  EscapeTokenizer tokenizer_{EscapeTokenizer::Mode::kInput, true};
   Time lastByteAt_{};
 };
 

@@ -1,6 +1,7 @@
 #include "door/terminal/key_decoder.h"
 
 #include <cstdint>
+#include <utility>
 
 #include "door/terminal/cp437.h"
 
@@ -71,25 +72,61 @@ std::string extended(char scan) {
   return std::string{'\0', scan};
 }
 
-bool isParameter(unsigned char byte) {
-  return byte >= 0x20 && byte <= 0x3F;  // parameters 0x30-0x3F, intermediates 0x20-0x2F
-}
-
-bool isFinal(unsigned char byte) {
-  return byte >= 0x40 && byte <= 0x7E;
-}
-
 }  // namespace
+
+// What the tokenizer found, as keys.  Bytes outside sequences are keys, or
+// the bytes of a character typed in UTF-8.
+struct KeyDecoder::Sink : EscapeSink {
+  KeyDecoder& d;
+  explicit Sink(KeyDecoder& decoder) : d(decoder) {}
+
+  void text(std::string_view run) {
+    if (std::exchange(d.swallowNext_, false)) run.remove_prefix(1);
+    for (const char c : run) d.takeUtf8(static_cast<unsigned char>(c));
+  }
+  void control(uint8_t byte, const EscapeSequence*) {
+    if (std::exchange(d.swallowNext_, false)) return;
+    d.takeUtf8(byte);
+  }
+  void held(uint8_t byte) {
+    if (byte != 0x1B) return;
+    // An ESC cuts short a character being typed, and ends what a CR began.
+    d.continuations_ = 0;
+    d.afterCr_ = false;
+  }
+  void escape(uint8_t byte) {
+    if (byte == 'x' || byte == 'X') {
+      d.emit(extended(kAltX));  // the meta key sends ESC before the letter
+    } else if (byte == 'n' || byte == 'N') {
+      d.emit(extended(kAltN));
+    }
+    // Any other Alt key has no meaning to the door and is swallowed.
+  }
+  void cut(Held held, uint8_t byte) {
+    if (held != Held::kEscape) return;  // a sequence cut short is dropped
+    if (byte == 0x1B) {
+      // Escape pressed twice: the first one is complete, the second waits.
+      d.emit("\x1b");
+    } else {
+      d.swallowNext_ = true;  // Alt and a control or an 8-bit byte
+    }
+  }
+  void consoleKey(uint8_t byte) {
+    if (byte >= 'A' && byte <= 'E') d.emit(extended(kConsoleFunctionKeys[byte - 'A']));
+  }
+  void sequence(const EscapeSequence& seq) { d.finishSequence(seq); }
+};
 
 void KeyDecoder::feed(std::string_view bytes, Time now) {
   if (bytes.empty()) return;
-  if (state_ != State::kGround && now >= heldSince_ + escapeWait_) decideHeld();
-  for (const char c : bytes) take(static_cast<unsigned char>(c));
+  if (holding() && now >= heldSince_ + escapeWait_) decideHeld();
+  Sink sink(*this);
+  tokenizer_.feed(bytes, sink);
   heldSince_ = now;
 }
 
 std::string KeyDecoder::next(Time now) {
-  if (keys_.empty() && state_ != State::kGround && now >= heldSince_ + escapeWait_) decideHeld();
+  if (keys_.empty() && holding() && now >= heldSince_ + escapeWait_) decideHeld();
   if (keys_.empty()) return {};
   std::string key = std::move(keys_.front());
   keys_.pop_front();
@@ -97,99 +134,45 @@ std::string KeyDecoder::next(Time now) {
 }
 
 std::optional<KeyDecoder::Time> KeyDecoder::deadline() const {
-  if (state_ == State::kGround) return std::nullopt;
+  if (!holding()) return std::nullopt;
   return heldSince_ + escapeWait_;
 }
 
 void KeyDecoder::decideHeld() {
   // Only an ESC with nothing after it is a key; the start of a sequence or
   // of a character that never finished is dropped.
-  if (state_ == State::kEscape) emit("\x1b");
-  state_ = State::kGround;
+  if (tokenizer_.holding() && tokenizer_.heldKind() == EscapeTokenizer::Held::kEscape) emit("\x1b");
+  tokenizer_.reset();
+  continuations_ = 0;
 }
 
-void KeyDecoder::take(unsigned char byte) {
-  switch (state_) {
-    case State::kGround:
-      takeInGround(byte);
-      return;
-
-    case State::kEscape:
-      state_ = State::kGround;
-      if (byte == '[' || byte == 'O') {
-        state_ = State::kSequence;
-        introducer_ = static_cast<char>(byte);
-        params_.clear();
-        tooLong_ = false;
-      } else if (byte == 'x' || byte == 'X') {
-        emit(extended(kAltX));  // the meta key sends ESC before the letter
-      } else if (byte == 'n' || byte == 'N') {
-        emit(extended(kAltN));
-      } else if (byte == 0x1B) {
-        // Escape pressed twice: the first one is complete, the second waits.
-        emit("\x1b");
-        state_ = State::kEscape;
-      }
-      // Any other Alt key has no meaning to the door and is swallowed.
-      return;
-
-    case State::kSequence:
-      if (introducer_ == '[' && byte == '[' && params_.empty()) {
-        state_ = State::kConsole;
-      } else if (isParameter(byte)) {
-        if (params_.size() < kMaxParams) {
-          params_ += static_cast<char>(byte);
-        } else {
-          tooLong_ = true;
-        }
-      } else if (isFinal(byte)) {
-        state_ = State::kGround;
-        finishSequence(static_cast<char>(byte));
-      } else {
-        // A control, ESC or 8-bit byte cannot be part of a sequence: the
-        // sequence so far is dropped and the byte counts on its own.
-        state_ = State::kGround;
-        takeInGround(byte);
-      }
-      return;
-
-    case State::kConsole:
-      state_ = State::kGround;
-      if (byte >= 'A' && byte <= 'E') {
-        emit(extended(kConsoleFunctionKeys[byte - 'A']));
-      } else if (!isParameter(byte) && !isFinal(byte)) {
-        takeInGround(byte);
-      }
-      return;
-
-    case State::kUtf8:
-      if ((byte & 0xC0) != 0x80) {
-        // The character was cut short; the byte starts something new.
-        state_ = State::kGround;
-        takeInGround(byte);
-        return;
-      }
-      codePoint_ = (codePoint_ << 6) | (byte & 0x3F);
-      if (--continuations_ > 0) return;
-      state_ = State::kGround;
-      if (codePoint_ < smallest_) return;  // an overlong form
-      // The glyphs of codes below 128 are those of control codes and of DEL
-      // (a smiling face is code 1, a house 127): typed, they would arrive as
-      // Ctrl-A or Backspace.  They are dropped with the characters the code
-      // page lacks.
-      if (const auto code = unicodeToCp437(codePoint_); code && *code >= 0x80) {
-        emit(std::string(1, static_cast<char>(*code)));
-      }
-      return;
+void KeyDecoder::takeUtf8(unsigned char byte) {
+  if (continuations_ == 0) {
+    takeInGround(byte);
+    return;
+  }
+  if ((byte & 0xC0) != 0x80) {
+    // The character was cut short; the byte starts something new.
+    continuations_ = 0;
+    takeInGround(byte);
+    return;
+  }
+  codePoint_ = (codePoint_ << 6) | (byte & 0x3F);
+  if (--continuations_ > 0) return;
+  if (codePoint_ < smallest_) return;  // an overlong form
+  // The glyphs of codes below 128 are those of control codes and of DEL
+  // (a smiling face is code 1, a house 127): typed, they would arrive as
+  // Ctrl-A or Backspace.  They are dropped with the characters the code
+  // page lacks.
+  if (const auto code = unicodeToCp437(codePoint_); code && *code >= 0x80) {
+    emit(std::string(1, static_cast<char>(*code)));
   }
 }
 
 void KeyDecoder::takeInGround(unsigned char byte) {
   const bool afterCr = afterCr_;
   afterCr_ = false;
-  if (byte == 0x1B) {
-    state_ = State::kEscape;
-  } else if (byte == '\r') {
+  if (byte == '\r') {
     emit("\r");
     afterCr_ = true;
   } else if (byte == '\n') {
@@ -201,17 +184,14 @@ void KeyDecoder::takeInGround(unsigned char byte) {
   } else if (byte < 0x80) {
     emit(std::string(1, static_cast<char>(byte)));
   } else if (byte >= 0xC2 && byte <= 0xDF) {
-    state_ = State::kUtf8;
     codePoint_ = byte & 0x1F;
     continuations_ = 1;
     smallest_ = 0x80;
   } else if (byte >= 0xE0 && byte <= 0xEF) {
-    state_ = State::kUtf8;
     codePoint_ = byte & 0x0F;
     continuations_ = 2;
     smallest_ = 0x800;
   } else if (byte >= 0xF0 && byte <= 0xF4) {
-    state_ = State::kUtf8;
     codePoint_ = byte & 0x07;
     continuations_ = 3;
     smallest_ = 0x10000;
@@ -220,14 +200,16 @@ void KeyDecoder::takeInGround(unsigned char byte) {
   // dropped.
 }
 
-void KeyDecoder::finishSequence(char final) {
+void KeyDecoder::finishSequence(const EscapeSequence& seq) {
   // Private markers (ESC [? ...) and intermediates mark a terminal's report
   // or a mode, never a key.
-  if (tooLong_) return;
+  if (seq.length > kMaxParams) return;
+  const char final = seq.final;
+  const char introducer = seq.introducer;
   int first = 0;
   bool hasFirst = false;
   bool inFirst = true;
-  for (const char c : params_) {
+  for (const char c : seq.kept()) {
     if (c == ';' || c == ':') {
       inFirst = false;
     } else if (c >= '0' && c <= '9') {
@@ -239,7 +221,7 @@ void KeyDecoder::finishSequence(char final) {
   }
 
   if (final == '~') {
-    if (introducer_ != '[') return;
+    if (introducer != '[') return;
     for (const auto& k : kTildeKeys) {
       if (k.number == first) emit(extended(k.scan));
     }
@@ -250,7 +232,7 @@ void KeyDecoder::finishSequence(char final) {
     // CSI P to S carry F1 to F4 only with a first parameter of 1 (ESC
     // [1;5P); a cursor position report (ESC [24;80R) is no key.
     const bool function = final >= 'P' && final <= 'S';
-    if (function && introducer_ == '[' && hasFirst && first != 1) return;
+    if (function && introducer == '[' && hasFirst && first != 1) return;
     emit(extended(k.scan));
     return;
   }

@@ -27,6 +27,8 @@
 #include <string>
 #include <string_view>
 
+#include "door/terminal/escape_tokenizer.h"
+
 namespace quorel {
 
 class KeyDecoder {
@@ -55,30 +57,23 @@ class KeyDecoder {
   std::optional<Time> deadline() const;
 
  private:
-  enum class State {
-    kGround,    // between keys
-    kEscape,    // ESC
-    kSequence,  // ESC [ or ESC O, then parameters
-    kConsole,   // ESC [ [: the Linux console's F1 to F5
-    kUtf8,      // inside a multi-byte character
-  };
+  struct Sink;
 
-  void take(unsigned char byte);
   void takeInGround(unsigned char byte);
-  void finishSequence(char final);
+  void takeUtf8(unsigned char byte);
+  void finishSequence(const EscapeSequence& seq);
   void decideHeld();
+  bool holding() const { return tokenizer_.holding() || continuations_ > 0; }
   void emit(std::string key) { keys_.push_back(std::move(key)); }
 
   std::chrono::milliseconds escapeWait_;
   std::deque<std::string> keys_;
-  State state_ = State::kGround;
-  Time heldSince_{};      // when the last held byte came
-  bool afterCr_ = false;  // the last byte was CR: an LF now is the same Enter
-  char introducer_ = 0;   // '[' (CSI) or 'O' (SS3)
-  std::string params_;    // the sequence's parameter bytes, at most kMaxParams
-  bool tooLong_ = false;  // more parameters came than are kept
+  EscapeTokenizer tokenizer_{EscapeTokenizer::Mode::kInput, true};
+  Time heldSince_{};          // when the last held byte came
+  bool afterCr_ = false;      // the last byte was CR: an LF now is the same Enter
+  bool swallowNext_ = false;  // the byte after ESC is an Alt key the door has no use for
   char32_t codePoint_ = 0;
-  int continuations_ = 0;  // UTF-8 continuation bytes still to come
+  int continuations_ = 0;  // UTF-8 continuation bytes still to come (0: none is held)
   char32_t smallest_ = 0;  // the least code point of this length (no overlong forms)
 };
 

@@ -16,12 +16,50 @@ constexpr bool actsAsControl(uint8_t ch) {
   return ch == 0 || ch == 7 || ch == 8 || ch == 9 || ch == 10 || ch == 13;
 }
 
-// Goes out as it is in the text: printable ASCII and the acting controls.
-constexpr bool passesAsItIs(uint8_t ch) {
-  return (ch >= 0x20 && ch < 0x7F) || actsAsControl(ch);
-}
-
 }  // namespace
+
+// Text and controls in the translation; ESC and each byte of a sequence
+// pass as they come.
+struct Utf8Output::Sink : EscapeSink {
+  const Utf8Output& line;
+  std::string& out;
+  Sink(const Utf8Output& l, std::string& o) : line(l), out(o) {}
+
+  void text(std::string_view run) {
+    // Most of what a door writes is printable ASCII: a run at a time.
+    for (size_t at = 0; at < run.size();) {
+      size_t end = at;
+      while (end < run.size() && static_cast<uint8_t>(run[end]) < 0x7F) ++end;
+      out.append(run.data() + at, end - at);
+      if (end < run.size()) line.appendGlyph(static_cast<uint8_t>(run[end++]), out);
+      at = end;
+    }
+  }
+  void control(uint8_t ch, const EscapeSequence* inside) {
+    if (actsAsControl(ch) || (inside && ch == 0x7F)) {
+      out += static_cast<char>(ch);  // inside a CSI both obey it (or both ignore DEL) and read on
+    } else if (!inside) {
+      line.appendGlyph(ch, out);
+    } else if (inside->length <= EscapeSequence::kKept) {
+      // The driver shows a glyph control and reads on.
+      out += kCan;
+      line.appendGlyph(ch, out);
+      out += kEsc;
+      out += '[';
+      out += inside->kept();
+    }
+    // Past what is kept, the glyph is left out: one cell missing is
+    // better than the rest of the sequence shown as text.
+  }
+  // ESC again: the driver starts again at the second one, as a terminal does.
+  void held(uint8_t byte) { out += static_cast<char>(byte); }
+  void escape(uint8_t byte) { out += static_cast<char>(byte); }
+  void sequence(const EscapeSequence& seq) { out += seq.final; }
+  // The driver drops the sequence and shows (or obeys) the byte.
+  void cut(Held, uint8_t byte) {
+    if (byte != kEsc) out += kCan;
+  }
+};
 
 Utf8Output::Utf8Output() {
   for (int code = 0; code < 256; ++code) {
@@ -35,7 +73,7 @@ Utf8Output::Utf8Output() {
 
 void Utf8Output::setEncoding(CallerEncoding encoding) {
   // What was being read of a sequence belongs to the other form's stream.
-  if (encoding != encoding_) state_ = State::kText;
+  if (encoding != encoding_) tokenizer_.reset();
   encoding_ = encoding;
 }
 
@@ -63,79 +101,8 @@ void Utf8Output::append(std::string_view cp437, std::string& out) {
 
 void Utf8Output::appendUtf8(std::string_view cp437, std::string& out) {
   out.reserve(out.size() + cp437.size() + cp437.size() / 2);
-  for (size_t at = 0; at < cp437.size(); ++at) {
-    const auto ch = static_cast<uint8_t>(cp437[at]);
-    switch (state_) {
-      case State::kText: {
-        // Most of what a door writes is plain text: take it a run at a time.
-        size_t run = at;
-        while (run < cp437.size() && passesAsItIs(static_cast<uint8_t>(cp437[run]))) ++run;
-        if (run > at) {
-          out.append(cp437.data() + at, run - at);
-          at = run - 1;
-        } else if (ch == kEsc) {
-          out += kEsc;
-          state_ = State::kEscape;
-        } else {
-          appendGlyph(ch, out);
-        }
-        break;
-      }
-      case State::kEscape:
-        if (ch == '[') {
-          out += '[';
-          state_ = State::kCsi;
-          csiLength_ = 0;
-        } else if (ch == kEsc) {
-          out += kEsc;  // the driver starts again at the second one, as a terminal does
-        } else if (ch >= 0x20 && ch < 0x7F) {
-          out += static_cast<char>(ch);
-          state_ = State::kText;
-        } else {
-          // The driver drops the escape and shows (or obeys) the byte.
-          out += kCan;
-          state_ = State::kText;
-          if (passesAsItIs(ch)) {
-            out += static_cast<char>(ch);
-          } else {
-            appendGlyph(ch, out);
-          }
-        }
-        break;
-      case State::kCsi:
-        if (ch >= 0x40 && ch <= 0x7E) {
-          out += static_cast<char>(ch);
-          state_ = State::kText;
-        } else if (ch >= 0x20 && ch <= 0x3F) {
-          out += static_cast<char>(ch);
-          if (csiLength_ < kCsiKept) {
-            csi_[csiLength_++] = static_cast<char>(ch);
-          } else {
-            csiLength_ = kCsiKept + 1;
-          }
-        } else if (ch == kEsc) {
-          out += kEsc;
-          state_ = State::kEscape;
-        } else if (actsAsControl(ch) || ch == 0x7F) {
-          out += static_cast<char>(ch);  // both obey it (or both ignore DEL) and read on
-        } else if (ch >= 0x80) {
-          // The driver ends the sequence here and shows the byte.
-          out += kCan;
-          appendGlyph(ch, out);
-          state_ = State::kText;
-        } else if (csiLength_ <= kCsiKept) {
-          // The driver shows a glyph control and reads on.
-          out += kCan;
-          appendGlyph(ch, out);
-          out += kEsc;
-          out += '[';
-          out.append(csi_.data(), csiLength_);
-        }
-        // Past what is kept, the glyph is left out: one cell missing is
-        // better than the rest of the sequence shown as text.
-        break;
-    }
-  }
+  Sink sink(*this, out);
+  tokenizer_.feed(cp437, sink);
 }
 
 void Utf8Input::feed(std::string_view in, std::string& out) {

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "door/terminal/caller_encoding.h"
+#include "door/terminal/escape_tokenizer.h"
 
 namespace quorel {
 
@@ -34,9 +35,7 @@ class Utf8Output {
   void append(std::string_view cp437, std::string& out);
 
  private:
-  enum class State : uint8_t { kText, kEscape, kCsi };
-  // The bytes after ESC [ kept to begin a CSI again; a longer one is not.
-  static constexpr uint8_t kCsiKept = 32;
+  struct Sink;
 
   void appendUtf8(std::string_view cp437, std::string& out);
   void appendGlyph(uint8_t ch, std::string& out) const {
@@ -44,9 +43,8 @@ class Utf8Output {
   }
 
   CallerEncoding encoding_ = CallerEncoding::kCp437;
-  State state_ = State::kText;
-  uint8_t csiLength_ = 0;  // kCsiKept + 1 once the CSI is too long to keep
-  std::array<char, kCsiKept> csi_{};
+  // Its kept parameter bytes begin a CSI again; a longer one is not.
+  EscapeTokenizer tokenizer_{EscapeTokenizer::Mode::kOutput};
   // Each code's glyph as UTF-8: up to three bytes, and the length last.
   std::array<std::array<char, 4>, 256> forms_{};
 };
