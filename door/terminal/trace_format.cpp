@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "door/terminal/cp437.h"
+#include "door/terminal/escape_tokenizer.h"
 
 namespace quorel {
 
@@ -76,23 +77,23 @@ size_t utf8Length(std::string_view bytes, size_t at) {
   return length;
 }
 
-// The end of the escape sequence that begins at `at` (an ESC): a CSI runs
-// to its final byte, ESC and one more byte is the rest, a lone ESC is one.
+// The end of the escape sequence that begins at `at` (an ESC), as the
+// door's key decoders take one: a CSI or SS3 runs to its final byte, ESC and
+// one more byte is the rest, and a byte that breaks a sequence off is left
+// out of it (a lone ESC is one byte).  Fed a byte at a time, so that the
+// tokenizer stops where the sequence does.
 size_t escapeEnd(std::string_view bytes, size_t at) {
-  size_t end = at + 1;
-  if (end >= bytes.size()) return end;
-  const auto second = static_cast<uint8_t>(bytes[end]);
-  if (second == '[') {
-    ++end;
-    while (end < bytes.size() && static_cast<uint8_t>(bytes[end]) >= 0x20 &&
-           static_cast<uint8_t>(bytes[end]) <= 0x3f)
-      ++end;
-    const bool final = end < bytes.size() && static_cast<uint8_t>(bytes[end]) >= 0x40 &&
-                       static_cast<uint8_t>(bytes[end]) <= 0x7e;
-    return final ? end + 1 : end;
-  }
-  if (second == 'O' && end + 1 < bytes.size()) return end + 2;  // SS3 and its key
-  return second >= 0x20 && second <= 0x7e ? end + 1 : end;
+  struct Ends : EscapeSink {
+    bool done = false;
+    bool lastTaken = false;  // the byte that ended it is the sequence's
+    void sequence(const EscapeSequence&) { done = lastTaken = true; }
+    void escape(uint8_t) { done = lastTaken = true; }
+    void cut(Held, uint8_t) { done = true; }
+  } ends;
+  EscapeTokenizer tokenizer(EscapeTokenizer::Mode::kInput);
+  size_t end = at;
+  while (end < bytes.size() && !ends.done) tokenizer.feed(bytes.substr(end++, 1), ends);
+  return ends.done && !ends.lastTaken ? end - 1 : end;
 }
 
 // A telnet command: IAC, its verb, and the option of the four that have one.
