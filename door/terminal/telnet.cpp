@@ -11,7 +11,6 @@ constexpr uint8_t kDont = 254;
 constexpr uint8_t kWill = 251;  // WILL, WONT, DO, DONT: 251-254, an option byte follows
 constexpr uint8_t kSb = 250;
 constexpr uint8_t kSe = 240;
-constexpr char kCr = '\r';
 
 }  // namespace
 
@@ -31,10 +30,10 @@ void TelnetInput::feed(std::string_view in, std::string& out) {
   size_t at = 0;
   while (at < in.size()) {
     if (state_ == State::kData) {
-      // Nearly every byte is plain data: take the run up to the next IAC or
-      // CR in one append.
+      // Nearly every byte is plain data: take the run up to the next IAC in
+      // one append.
       size_t end = at;
-      while (end < in.size() && in[end] != kCr && static_cast<uint8_t>(in[end]) != kIac) ++end;
+      while (end < in.size() && static_cast<uint8_t>(in[end]) != kIac) ++end;
       out.append(in.data() + at, end - at);
       if (end == in.size()) return;
       at = end;
@@ -42,19 +41,7 @@ void TelnetInput::feed(std::string_view in, std::string& out) {
     const auto byte = static_cast<uint8_t>(in[at++]);
     switch (state_) {
       case State::kData:
-        if (byte == kIac) {
-          state_ = State::kIac;
-        } else {
-          out += kCr;
-          state_ = State::kCr;
-        }
-        break;
-
-      case State::kCr:
-        state_ = State::kData;
-        // A NUL after CR only makes the CR a bare one; anything else is
-        // data of its own.
-        if (byte != 0) --at;
+        state_ = State::kIac;  // the run stopped at it
         break;
 
       case State::kIac:

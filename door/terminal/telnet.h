@@ -22,8 +22,8 @@ void appendTelnetData(std::string_view data, std::string& out);
 //    command inside it ends it, and the command is taken as such;
 //  - the other commands (NOP, GA, AYT, BRK, IP ...) are dropped, and so is
 //    IAC with a byte that is no command;
-//  - CR NUL is a CR (the NUL goes); CR LF stays CR LF, which the input loop
-//    already takes as one Enter.
+//  - CR NUL and CR LF go on as they came: the door's key reading is the
+//    one place that makes Enter of a line end (door/input/input.cpp).
 // Appends to `out`; what comes out is never longer than what went in.
 class TelnetInput {
  public:
@@ -34,7 +34,7 @@ class TelnetInput {
   void feed(std::string_view in, std::string& out);
 
  private:
-  enum class State : uint8_t { kData, kCr, kIac, kOption, kSub, kSubIac };
+  enum class State : uint8_t { kData, kIac, kOption, kSub, kSubIac };
   State state_ = State::kData;
   uint32_t subBytes_ = 0;  // bytes of the subnegotiation so far
 };

@@ -70,7 +70,8 @@ TEST_F(CallerLineTest, TelnetAlone) {
                     "b\xB0"),
             "a\xFF\xFF"
             "b\xB0");
-  // IAC IAC is data; IAC WILL ECHO and CR NUL's NUL are not.
+  // IAC IAC is data, IAC WILL ECHO is not; CR NUL is left for the key
+  // reading, the one place that makes Enter of a line end.
   fake.receive(
       "a\xFF\xFF"
       "b\xFF\xFB\x01"
@@ -78,7 +79,8 @@ TEST_F(CallerLineTest, TelnetAlone) {
       '\0');
   EXPECT_EQ(readAll(),
             "a\xFF"
-            "bc\r");
+            "bc\r"s +
+                '\0');
 }
 
 TEST_F(CallerLineTest, Utf8Alone) {

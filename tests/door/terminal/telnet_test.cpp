@@ -88,11 +88,11 @@ const struct {
     {"IAC and a command inside a subnegotiation ends it",
      SB + NAWS + "\x00\x50" + WILL + ECHO + "a", "a"},
     {"IAC and a non-command inside a subnegotiation ends it", SB + TTYPE + IAC + "Zb", "b"},
-    {"CR NUL is a CR", "a\r\0b"s, "a\rb"},
+    // Line ends are the key reading's: CR NUL and CR LF go on as they came.
+    {"CR NUL stays CR NUL", "a\r\0b"s, "a\r\0b"s},
     {"CR LF stays CR LF", "a\r\nb", "a\r\nb"},
     {"a bare CR at the end", "ok\r", "ok\r"},
-    {"CR CR NUL", "\r\r\0"s, "\r\r"},
-    {"only the NUL right after CR goes", "\r\0\0\0x"s, "\r\0\0x"s},
+    {"CR CR NUL", "\r\r\0"s, "\r\r\0"s},
     {"a NUL not after CR stays", "\0a\0"s, "\0a\0"s},
     {"CR, then IAC IAC and NUL", "\r" + IAC + IAC + "\x00"s, "\r\xff\0"s},
     {"CR, then a command", "\r" + WILL + ECHO + "a", "\ra"},
@@ -142,7 +142,7 @@ TEST(TelnetInputTest, ALongSubnegotiationUnderTheLimitIsDroppedWhole) {
 TEST(TelnetInputTest, ASubnegotiationThatNeverEndsGivesTheLineBack) {
   const std::string in =
       SB + std::string(TelnetInput::kMaxSubnegotiation, 'z') + "hello" + IAC + IAC + "\r\0"s;
-  const std::string data = "hello\xff\r";
+  const std::string data = "hello\xff\r\0"s;
   EXPECT_EQ(filtered(in), data);
   EXPECT_EQ(filteredByteByByte(in), data);
   for (size_t cut = 0; cut <= in.size(); ++cut) {
