@@ -67,11 +67,11 @@ class LineReader {
 
   // The next line, without its LF; a text that does not end in LF is cut.
   std::string_view line() {
+    ++number_;
     if (at_ >= text_.size()) fail("the packet ends early");
     const size_t end = text_.find('\n', at_);
     if (end == std::string_view::npos) fail("the packet's last line has no line end");
     lineStart_ = at_;
-    ++number_;
     const std::string_view l = text_.substr(at_, end - at_);
     at_ = end + 1;
     return l;
@@ -89,8 +89,11 @@ class LineReader {
     return startsWith(text_.substr(at_, word.size() + 1), word);
   }
 
+  // Counted before the row's line is read: it names the line to come.
   void row() {
-    if (++rows_ > limits_.rows) fail("more than " + std::to_string(limits_.rows) + " rows");
+    if (++rows_ > limits_.rows)
+      throw Malformed{"line " + std::to_string(number_ + 1) + ": more than " +
+                      std::to_string(limits_.rows) + " rows"};
   }
 
   size_t lineStart() const { return lineStart_; }
