@@ -123,6 +123,8 @@ class LineReader {
   // One field up to the next blank; the blank is taken.
   std::string_view field(std::string_view& rest) {
     const size_t blank = rest.find(' ');
+    // A blank ends a field only when another follows it.
+    if (blank != std::string_view::npos && blank + 1 == rest.size()) fail("a blank at the line's end");
     const std::string_view f = rest.substr(0, blank);
     rest = blank == std::string_view::npos ? std::string_view{} : rest.substr(blank + 1);
     return f;
@@ -218,8 +220,11 @@ LeagueTable readTable(LineReader& in) {
     rest = in.expect("member");
     RosterEntry r;
     r.number = in.board(rest);
-    const auto address = parseFtnAddress(in.field(rest));
-    if (!address) in.fail("the member's address is not zone:net/node");
+    const std::string_view addressText = in.field(rest);
+    const auto address = parseFtnAddress(addressText);
+    // In its one spelling: "1:1/1", never "1:1/1.0".
+    if (!address || formatFtnAddress(*address) != addressText)
+      in.fail("the member's address is not zone:net/node");
     r.address = *address;
     r.name = in.name(rest);
     t.roster.push_back(std::move(r));

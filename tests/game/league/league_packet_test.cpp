@@ -174,6 +174,9 @@ TEST(LeaguePacket, ReadsOnlyTheOneSpellingOfEachLine) {
        "vexlot-league 1 snapshot\nleague demo\nweek 2027-W01\nboard 2\nsequence 9223372036854775808\nclock 5\n",
        "line 5: the sequence is not a number from 0 to 9223372036854775807"},
       {"two blanks", head() + "player 1  3 \"Ada\"\n", "line 7: the games is not a number from 0 to 999999999"},
+      {"a blank at the line's end",
+       "vexlot-league 1 snapshot\nleague demo\nweek 2027-W01\nboard 2\nsequence 5 \n",
+       "line 5: a blank at the line's end"},
       {"a CR before the LF", head() + "player 1 3 \"Ada\"\r\n", "line 7: a name is not in quotes"},
       {"a name without quotes", head() + "player 1 3 Ada\n", "line 7: a name is not in quotes"},
       {"an escape in a name", head() + "player 1 3 \"\x1b[2JAda\"\n", "line 7: a name holds a control byte"},
@@ -188,6 +191,9 @@ TEST(LeaguePacket, ReadsOnlyTheOneSpellingOfEachLine) {
       {"lines out of order", "vexlot-league 1 snapshot\nweek 2027-W01\nleague demo\n",
        "line 2: expected \"league\""},
       {"a line of another kind", head() + "standing 2 1 3 \"Ada\"\n", "line 7: expected \"signature\""},
+      {"an address in a second spelling",
+       "vexlot-league 1 table\nleague demo\nweek 2027-W01\nversion 1\nstate open\nmember 1 1:1/1.0 \"Hub\"\n",
+       "line 6: the member's address is not zone:net/node"},
       {"another version of the format", "vexlot-league 2 snapshot\n", "line 1: not a Vexlot league packet"},
   };
   for (const Case& c : cases) {
