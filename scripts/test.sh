@@ -11,7 +11,7 @@ cd "$(dirname "$0")/.."
 # tidy checks the scores page, chromium and ansilove render it against the
 # bulletin, zlib reads their pictures; lintian and man-db check the package.
 packages=(cmake ninja-build g++ clang libclang-rt-14-dev pkg-config
-          libgtest-dev libgmock-dev libvterm-dev zlib1g-dev
+          libgtest-dev libgmock-dev libvterm-dev zlib1g-dev libsodium-dev
           tidy chromium ansilove lintian man-db)
 missing=()
 for p in "${packages[@]}"; do
