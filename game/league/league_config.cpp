@@ -101,7 +101,14 @@ class Reader {
         if (seen_.count("hub")) problem("hub is a board's setting: the hub is this board");
         if (seen_.count("hub-key")) problem("hub-key is a board's setting, not the hub's");
         bool own = false;
-        for (const LeagueMember& m : config_.members) own = own || m.number == config_.board;
+        for (const LeagueMember& m : config_.members) {
+          if (m.number != config_.board) continue;
+          own = true;
+          // The hub's own saves are merged as its member's: the two must agree.
+          if (seen_.count("address") && m.address != config_.address)
+            problem("member " + std::to_string(m.number) + " is at " + formatFtnAddress(m.address) +
+                    ", but this board's address is " + formatFtnAddress(config_.address));
+        }
         if (seen_.count("board") && !own)
           problem("the hub needs a member line of its own board (" + std::to_string(config_.board) +
                   ")");

@@ -126,6 +126,8 @@ TEST(LeagueConfig, NamesEachProblemByItsLine) {
        {"member lines belong in the hub's league.cfg, not a board's"}},
       {"a hub without its own member line", withLine(hubFile(), 7, "# no line of board 1"),
        {"the hub needs a member line of its own board (1)"}},
+      {"a hub whose own member line has another address", withLine(hubFile(), 4, "address 1:1/9"),
+       {"member 1 is at 1:1/1, but this board's address is 1:1/9"}},
       {"a hub given a hub", hubFile() + "hub 1:1/9\n",
        {"hub is a board's setting: the hub is this board"}},
       {"a member twice", hubFile() + "member 2 1:1/3 " + keyText(3) + " \"Again\"\n",
