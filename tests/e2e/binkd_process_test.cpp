@@ -21,7 +21,9 @@ using namespace vexlot::testing;
 TEST(BinkdProcess, AFileQueuedForANodeReachesItsInbound) {
   if (!binkdInstalled()) GTEST_SKIP() << kBinkdProgram << " is not installed";
   TempDir dir;
-  const int portA = freeLoopbackPort(), portB = freeLoopbackPort();
+  const int portA = freeLoopbackPort();
+  int portB = freeLoopbackPort();
+  while (portB == portA) portB = freeLoopbackPort();
   ASSERT_GT(portA, 0);
   ASSERT_GT(portB, 0);
   BinkdNode a(dir.path() / "a", "1:1/1", portA, {{"1:1/2", portB, "sesame"}});
