@@ -316,11 +316,17 @@ std::optional<std::string> readRegularFile(const std::string& folder, const std:
 
 std::optional<std::string> moveIntoSubfolder(const std::string& folder, const std::string& name,
                                              std::string_view subfolder, MoveWay way) {
-  if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos)
-    refuse("\"" + name + "\" is not a file's name in " + folder);
   const std::string sub(subfolder);
   if (sub.empty() || sub == "." || sub == ".." || sub.find('/') != std::string::npos)
     refuse("\"" + sub + "\" is not a subfolder's name");
+  return moveIntoFolder(folder, name, join(folder, sub), way);
+}
+
+std::optional<std::string> moveIntoFolder(const std::string& folder, const std::string& name,
+                                          const std::string& destination, MoveWay way) {
+  if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos)
+    refuse("\"" + name + "\" is not a file's name in " + folder);
+  if (destination.empty()) refuse("no folder to move " + join(folder, name) + " into");
 
   Descriptor from = openFolder(AT_FDCWD, folder, false);
   if (!from.isOpen()) throwErrno(errno, 0, "opening " + folder);
@@ -329,13 +335,19 @@ std::optional<std::string> moveIntoSubfolder(const std::string& folder, const st
     if (errno == ENOENT) return std::nullopt;  // moved already
     throwErrno(errno, 0, "moving " + join(folder, name));
   }
-  if (::mkdirat(from.get(), sub.c_str(), 0755) != 0 && errno != EEXIST)
-    throwErrno(errno, 0, "making " + join(folder, sub));
-  Descriptor to = openFolder(from.get(), sub, true);
+  if (::mkdir(destination.c_str(), 0755) != 0 && errno != EEXIST)
+    throwErrno(errno, 0, "making " + destination);
+  Descriptor to = openFolder(AT_FDCWD, destination, true);
   if (!to.isOpen()) {
-    if (errno == ELOOP || errno == ENOTDIR) refuse(join(folder, sub) + " is not a folder");
-    throwErrno(errno, 0, "opening " + join(folder, sub));
+    if (errno == ELOOP || errno == ENOTDIR) refuse(destination + " is not a folder");
+    throwErrno(errno, 0, "opening " + destination);
   }
+  const auto failed = [&](int err) {
+    if (err == EXDEV)
+      refuse("cannot move " + join(folder, name) + " into " + destination +
+             ": not on the same file system (keep them on one)");
+    throwErrno(err, 0, "moving " + join(folder, name));
+  };
 
   for (int suffix = 0; suffix <= kMostSuffixes; ++suffix) {
     const std::string target = suffix == 0 ? name : name + "." + std::to_string(suffix);
@@ -344,27 +356,25 @@ std::optional<std::string> moveIntoSubfolder(const std::string& folder, const st
       // A run killed between the link and the unlink left the file under
       // both names: the move was made, only the old name is left to go.
       if (!sameFile(there, source)) continue;
-      if (::unlinkat(from.get(), name.c_str(), 0) != 0 && errno != ENOENT)
-        throwErrno(errno, 0, "moving " + join(folder, name));
+      if (::unlinkat(from.get(), name.c_str(), 0) != 0 && errno != ENOENT) failed(errno);
       return target;
     }
     if (way == MoveWay::kRename) {
       if (renameNoReplace(from.get(), name.c_str(), to.get(), target.c_str()) == 0) return target;
       if (errno == EEXIST) continue;
       if (errno == ENOENT) return std::nullopt;  // another run moved it just now
-      if (errno != EINVAL && errno != ENOSYS) throwErrno(errno, 0, "moving " + join(folder, name));
+      if (errno != EINVAL && errno != ENOSYS) failed(errno);
       way = MoveWay::kLinkThenUnlink;  // the file system cannot rename without replacing
     }
     if (::linkat(from.get(), name.c_str(), to.get(), target.c_str(), 0) != 0) {
       if (errno == EEXIST) continue;
       if (errno == ENOENT) return std::nullopt;
-      throwErrno(errno, 0, "moving " + join(folder, name));
+      failed(errno);
     }
-    if (::unlinkat(from.get(), name.c_str(), 0) != 0 && errno != ENOENT)
-      throwErrno(errno, 0, "moving " + join(folder, name));
+    if (::unlinkat(from.get(), name.c_str(), 0) != 0 && errno != ENOENT) failed(errno);
     return target;
   }
-  refuse(join(folder, sub) + " holds " + std::to_string(kMostSuffixes) + " files named " + name +
+  refuse(destination + " holds " + std::to_string(kMostSuffixes) + " files named " + name +
          ".N already");
 }
 

@@ -72,13 +72,20 @@ std::optional<std::string> readRegularFile(const std::string& folder, const std:
 // renameat2's RENAME_NOREPLACE gets, and the tests take it on purpose.
 enum class MoveWay { kRename, kLinkThenUnlink };
 
-// Moves `name` out of `folder` into its subfolder `subfolder` ("done",
-// "bad", "late"; made 0755 when missing, refused when it is a link), under
-// the same name, or the first free of "name.1", "name.2" ... when that name
-// is taken there; returns the name it has there.  Nothing (no error) when
-// `name` is no longer in `folder`: a process killed at any instant has left
-// the file in one place or the other, whole, and running again ends as one
-// run would have.  Throws RunError when the move fails.
+// Moves `name` out of `folder` into the folder `destination` (made 0755
+// when missing, refused when it is a link; on the same file system, as a
+// move must be one rename to be safe), under the same name, or the first
+// free of "name.1", "name.2" ... when that name is taken there; returns the
+// name it has there.  Nothing (no error) when `name` is no longer in
+// `folder`: a process killed at any instant has left the file in one place
+// or the other, whole, and running again ends as one run would have.
+// Throws RunError when the move fails.
+std::optional<std::string> moveIntoFolder(const std::string& folder, const std::string& name,
+                                          const std::string& destination,
+                                          MoveWay way = MoveWay::kRename);
+
+// The same into `folder`'s own subfolder `subfolder` ("done", "bad",
+// "late").
 std::optional<std::string> moveIntoSubfolder(const std::string& folder, const std::string& name,
                                              std::string_view subfolder,
                                              MoveWay way = MoveWay::kRename);

@@ -321,6 +321,28 @@ TEST_P(MoveIntoSubfolder, NeverThroughALinkedSubfolder) {
   EXPECT_THROW(moveIntoSubfolder(box.in.string(), "p.vxp", "../out", GetParam()), RunError);
 }
 
+TEST_P(MoveIntoSubfolder, OrIntoAFolderElsewhere) {
+  // binkd's inbound to the game's own league folder.
+  Inbound box;
+  const fs::path league = box.dir.path() / "game" / "league";
+  fs::create_directories(league);
+  const std::string done = (league / "done").string();
+  EXPECT_EQ(moveIntoFolder(box.in.string(), "p.vxp", done, GetParam()), "p.vxp");
+  EXPECT_EQ(TempDir::read(league / "done" / "p.vxp"), "the packet");
+  EXPECT_FALSE(fs::exists(box.in / "p.vxp"));
+  EXPECT_EQ(moveIntoFolder(box.in.string(), "p.vxp", done, GetParam()), std::nullopt);
+
+  TempDir::write(box.in / "q.vxp", "another");
+  EXPECT_THROW(
+      moveIntoFolder(box.in.string(), "q.vxp", (league / "no" / "done").string(), GetParam()),
+      RunError)
+      << "only the last folder is made";
+  fs::create_directory_symlink(league / "done", league / "linked");
+  EXPECT_THROW(moveIntoFolder(box.in.string(), "q.vxp", (league / "linked").string(), GetParam()),
+               RunError);
+  EXPECT_EQ(TempDir::read(box.in / "q.vxp"), "another");
+}
+
 INSTANTIATE_TEST_SUITE_P(Ways, MoveIntoSubfolder,
                          ::testing::Values(MoveWay::kRename, MoveWay::kLinkThenUnlink),
                          [](const ::testing::TestParamInfo<MoveWay>& way) {
