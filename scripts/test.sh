@@ -10,9 +10,12 @@ cd "$(dirname "$0")/.."
 
 # tidy checks the scores page, chromium and ansilove render it against the
 # bulletin, zlib reads their pictures; lintian and man-db check the package.
+# The league needs libsodium (its signatures, linked into the program) and
+# binkd (its process tests carry packets between boards with the real one).
 packages=(cmake ninja-build g++ clang libclang-rt-14-dev pkg-config
-          libgtest-dev libgmock-dev libvterm-dev zlib1g-dev libsodium-dev
-          tidy chromium ansilove lintian man-db)
+          libgtest-dev libgmock-dev libvterm-dev zlib1g-dev
+          tidy chromium ansilove lintian man-db
+          libsodium-dev binkd)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}\n' "$p" 2>/dev/null | grep -q '^install ok installed$' || missing+=("$p")

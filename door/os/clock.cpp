@@ -1,6 +1,8 @@
 #include "door/os/clock.h"
 
+#include <cerrno>
 #include <cmath>
+#include <cstdlib>
 #include <ctime>
 
 namespace quorel {
@@ -11,15 +13,59 @@ using std::chrono::floor;
 using std::chrono::microseconds;
 using std::chrono::seconds;
 
-LocalTime RealClock::now() {
+namespace {
+
+// The last second of 9999: past it the calendar's four-digit years end.
+constexpr int64_t kLastUnixSecond = 253402300799;
+
+UnixTime systemUnixTime() {
   timespec ts{};
   clock_gettime(CLOCK_REALTIME, &ts);
+  return UnixTime{seconds{ts.tv_sec} + microseconds{ts.tv_nsec / 1000}};
+}
+
+}  // namespace
+
+ClockStart clockStartFrom(const EnvironmentLookup& lookup) {
+  const char* text = lookup ? lookup("VEXLOT_NOW") : nullptr;
+  if (text == nullptr || *text == '\0') return {};
+  const std::string setting = std::string("VEXLOT_NOW=") + text;
+  const std::string_view digits(text);
+  if (digits.find_first_not_of("0123456789") != std::string_view::npos)
+    return {
+        std::nullopt,
+        setting + " is not a time in Unix seconds (digits only); the clock keeps the real time"};
+  errno = 0;
+  const unsigned long long value = std::strtoull(text, nullptr, 10);
+  if (errno == ERANGE || value > static_cast<unsigned long long>(kLastUnixSecond))
+    return {std::nullopt, setting + " is past the year 9999; the clock keeps the real time"};
+  return {static_cast<int64_t>(value), ""};
+}
+
+RealClock::RealClock(int64_t startUnixSeconds)
+    : offset_(UnixTime{seconds{startUnixSeconds}} - systemUnixTime()) {}
+
+RealClock RealClock::fromEnvironment(const EnvironmentLookup& lookup,
+                                     const std::function<void(std::string_view)>& warn) {
+  const ClockStart start = clockStartFrom(lookup);
+  if (!start.problem.empty() && warn) warn(start.problem);
+  return start.unixSeconds ? RealClock(*start.unixSeconds) : RealClock();
+}
+
+UnixTime RealClock::unixNow() const {
+  return systemUnixTime() + offset_;
+}
+
+LocalTime RealClock::now() {
+  const UnixTime at = unixNow();
+  const seconds whole = floor<seconds>(at.time_since_epoch());
   tm local{};
-  time_t secs = ts.tv_sec;
+  const time_t secs = static_cast<time_t>(whole.count());
   localtime_r(&secs, &local);
   // The local calendar fields carry the zone and daylight saving in them.
   return makeLocalTime(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
-                       local.tm_min, local.tm_sec, static_cast<int>(ts.tv_nsec / 1000));
+                       local.tm_min, local.tm_sec,
+                       static_cast<int>((at.time_since_epoch() - whole).count()));
 }
 
 void RealClock::sleepUntil(LocalTime deadline) {

@@ -6,11 +6,21 @@
 // one (tests/support/virtual_clock.h) starts at a set date and time and
 // moves only when the door waits, so a four-minute time-out takes
 // microseconds to test.
+//
+// VEXLOT_NOW=<Unix seconds> sets the real clock for a test of the whole
+// program (a week's end, a board whose clock is a day ahead): the programs
+// are static, so nothing can stand in for the system's clock underneath.
 #pragma once
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "door/os/environment_lookup.h"
 
 namespace quorel {
 
@@ -26,10 +36,38 @@ class Clock {
   virtual void sleepUntil(LocalTime deadline) = 0;
 };
 
+// Microseconds since the Unix epoch, in UTC.
+using UnixTime = std::chrono::sys_time<std::chrono::microseconds>;
+
+// What VEXLOT_NOW asks of the clock: the Unix second it starts at, or
+// nothing (not set, or set to no time: then `problem` says why, for the
+// sysop, and the clock keeps the real time).
+struct ClockStart {
+  std::optional<int64_t> unixSeconds;
+  std::string problem;
+};
+ClockStart clockStartFrom(const EnvironmentLookup& lookup);
+
 class RealClock final : public Clock {
  public:
+  // The system's own time.
+  RealClock() = default;
+  // Starts at `startUnixSeconds` now and runs on from there at the system
+  // clock's pace; the board's time zone still makes the local time.
+  explicit RealClock(int64_t startUnixSeconds);
+  // As VEXLOT_NOW says, read once here.  A setting that is no time is said
+  // through `warn` (once, as this is the one reading) and ignored.
+  static RealClock fromEnvironment(const EnvironmentLookup& lookup,
+                                   const std::function<void(std::string_view)>& warn);
+
   LocalTime now() override;
   void sleepUntil(LocalTime deadline) override;
+  // The same moment in UTC, for what is counted across time zones.
+  UnixTime unixNow() const;
+
+ private:
+  // From the system's clock to this one's; zero without VEXLOT_NOW.
+  std::chrono::microseconds offset_{0};
 };
 
 // A local time from its calendar parts, for tests and the day arithmetic.

@@ -163,7 +163,7 @@ std::unique_ptr<quorel::TraceFile> openTrace(const quorel::CommandTail& switches
   return trace;
 }
 
-int run(int argc, char** argv) {
+int run(int argc, char** argv, quorel::RealClock& clock) {
   std::string tail;
   for (int i = 1; i < argc; ++i) {
     if (i > 1) tail += ' ';
@@ -184,7 +184,6 @@ int run(int argc, char** argv) {
 
   std::unique_ptr<quorel::TerminalShell> shell;
   if (terminal) shell = std::make_unique<quorel::TerminalShell>(*terminal);
-  quorel::RealClock clock;
   const quorel::LocalTime started = clock.now();
   quorel::PollWaiter waiter(clock);
   quorel::LocalScreen screen;
@@ -233,11 +232,18 @@ int run(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   try {
+    // One clock for the whole run, read before any command so that every
+    // one sees the same start (a command that asks the time takes this
+    // one); VEXLOT_NOW, for tests, is read here, once.
+    quorel::RealClock clock = quorel::RealClock::fromEnvironment(
+        quorel::processEnvironment(), [](std::string_view problem) {
+          quorel::writeStandardError("vexlot: " + std::string(problem));
+        });
     // The sysop's own commands run before anything of the door.
     if (const std::optional<int> code =
             vexlot::runCommandWords(std::vector<std::string>(argv + 1, argv + argc)))
       return *code;
-    return run(argc, argv);
+    return run(argc, argv, clock);
   } catch (const quorel::ProgramEnd& end) {
     return end.exitCode;
   } catch (const quorel::RunError& error) {
