@@ -3,6 +3,7 @@
 #pragma once
 
 #include <poll.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -41,6 +42,18 @@ inline std::string readWithin(int fd, std::chrono::milliseconds patience, bool& 
     return {};
   }
   return std::string(buf, static_cast<size_t>(n));
+}
+
+// `keys` written whole to `fd`, short of a door that has let go of it; on a
+// socket without the SIGPIPE a door that is gone would raise.
+inline void typeAll(int fd, std::string_view keys, bool socket = false) {
+  while (!keys.empty()) {
+    const ssize_t n = socket ? ::send(fd, keys.data(), keys.size(), MSG_NOSIGNAL)
+                             : ::write(fd, keys.data(), keys.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    keys.remove_prefix(static_cast<size_t>(n));
+  }
 }
 
 }  // namespace vexlot::bench

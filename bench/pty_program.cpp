@@ -103,27 +103,26 @@ bool PtyProgram::inRawMode() const {
 }
 
 void PtyProgram::type(std::string_view keys) {
-  while (!keys.empty()) {
-    const ssize_t n = ::write(controller_, keys.data(), keys.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    keys.remove_prefix(static_cast<size_t>(n));
-  }
+  typeAll(controller_, keys);
 }
 
-std::optional<Ending> PtyProgram::finish(Steady::time_point deadline) {
+std::optional<Ending> finishReading(pid_t& pid, CallerEnd& caller, Steady::time_point deadline) {
   for (;;) {
     Ending end;
     int status = 0;
-    if (::wait4(pid_, &status, WNOHANG, &end.usage) == pid_) {
-      pid_ = -1;
+    if (::wait4(pid, &status, WNOHANG, &end.usage) == pid) {
+      pid = -1;
       end.status = statusOf(status);
       return end;
     }
     if (Steady::now() >= deadline) return std::nullopt;
-    // What it still says is read, or it could block on a full terminal.
-    if (read(std::chrono::milliseconds(10)).empty() && hungUp_) ::poll(nullptr, 0, 1);
+    if (caller.read(std::chrono::milliseconds(10)).empty() && caller.hungUp())
+      ::poll(nullptr, 0, 1);
   }
+}
+
+std::optional<Ending> PtyProgram::finish(Steady::time_point deadline) {
+  return finishReading(pid_, *this, deadline);
 }
 
 void PtyProgram::hangUp() {

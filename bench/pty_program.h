@@ -26,6 +26,11 @@ struct Ending {
   rusage usage{};
 };
 
+// The program `pid` once it has ended, reading what it still says from
+// `end` meanwhile (or it could block on a full line); nothing if it has not
+// ended by `deadline`.  `pid` is -1 once it has.
+std::optional<Ending> finishReading(pid_t& pid, CallerEnd& end, Steady::time_point deadline);
+
 class PtyProgram final : public CallerEnd {
  public:
   // `argv[0]` is the program's path; standard error goes to `errFile`.

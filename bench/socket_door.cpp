@@ -135,26 +135,11 @@ std::string SocketDoor::read(std::chrono::milliseconds patience) {
 }
 
 void SocketDoor::type(std::string_view keys) {
-  while (!keys.empty()) {
-    const ssize_t n = ::send(caller_, keys.data(), keys.size(), MSG_NOSIGNAL);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    keys.remove_prefix(static_cast<size_t>(n));
-  }
+  typeAll(caller_, keys, /*socket=*/true);
 }
 
 std::optional<Ending> SocketDoor::finish(Steady::time_point deadline) {
-  for (;;) {
-    Ending end;
-    int status = 0;
-    if (::wait4(pid_, &status, WNOHANG, &end.usage) == pid_) {
-      pid_ = -1;
-      end.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-      return end;
-    }
-    if (Steady::now() >= deadline) return std::nullopt;
-    if (read(std::chrono::milliseconds(10)).empty() && hungUp_) ::poll(nullptr, 0, 1);
-  }
+  return finishReading(pid_, *this, deadline);
 }
 
 }  // namespace vexlot::bench

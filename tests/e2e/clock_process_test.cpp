@@ -43,20 +43,11 @@ TEST(ClockProcess, AVisitPlaysOnTheDayVexlotNowSets) {
 
 TEST(ClockProcess, ASettingThatIsNoTimeIsSaidOnceAndIgnored) {
   TempDir dir;
-  const int nothing = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-  const int out = ::open((dir.path() / "out.txt").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
-  ASSERT_GE(nothing, 0);
-  ASSERT_GE(out, 0);
-  Child child;
-  child.addEnvironment("VEXLOT_NOW=next monday");
-  child.start(vexlotProgram(), {"--version"}, dir.path(), -1, nothing, out, dir.path() / "err.txt");
-  ::close(nothing);
-  ::close(out);
-  const std::optional<int> code = child.wait(Steady::now() + kPatience, [] {});
-  ASSERT_TRUE(code.has_value());
-  EXPECT_EQ(*code, 0);
-  EXPECT_EQ(TempDir::read(dir.path() / "out.txt").substr(0, 7), "Vexlot ");
-  EXPECT_EQ(TempDir::read(dir.path() / "err.txt"),
+  const CommandRun run = runCommand({"--version"}, dir.path(), {"VEXLOT_NOW=next monday"});
+  ASSERT_TRUE(run.exitCode.has_value());
+  EXPECT_EQ(*run.exitCode, 0);
+  EXPECT_EQ(run.out.substr(0, 7), "Vexlot ");
+  EXPECT_EQ(run.err,
             "vexlot: VEXLOT_NOW=next monday is not a time in Unix seconds (digits only); the "
             "clock keeps the real time\n");
 }

@@ -176,32 +176,39 @@ TEST(CommandWords, TheFirstWordDecides) {
     EXPECT_EQ(fs::exists(run.folder / "QUOREL.ERR"), c.logs);
   }
   // What the sysop comes for.
-  for (const char* told :
-       {"vexlot CONFIG /FD", "LOCAL", "/RAW", "/UTF8", "/CP437", "/UTF8BOARD", "/%IRQ%",
-        "vexlot watch N", "vexlot odds", "vexlot scores", "vexlot trace FILE", "/TRACE=FILE",
-        "VEXLOT_TRACE", "the caller's name", "--version", "QUOREL.ERR", "player.dat", "bulletins",
-        "written back", "Exit codes", "./-name"})
+  for (const char* told : {"vexlot CONFIG /FD",
+                           "LOCAL",
+                           "/RAW",
+                           "/UTF8",
+                           "/CP437",
+                           "/UTF8BOARD",
+                           "/%IRQ%",
+                           "vexlot watch N",
+                           "vexlot odds",
+                           "vexlot scores",
+                           "vexlot trace FILE",
+                           "/TRACE=FILE",
+                           "VEXLOT_TRACE",
+                           "the caller's name",
+                           "--version",
+                           "QUOREL.ERR",
+                           "player.dat",
+                           "bulletins",
+                           "written back",
+                           "Exit codes",
+                           "./-name"})
     EXPECT_NE(usage.find(told), std::string::npos) << told << "\n" << usage;
 }
 
 TEST(CommandWords, VersionNamesTheBuild) {
   TempDir dir;
-  const int nothing = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-  const int out = ::open((dir.path() / "out.txt").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
-  ASSERT_GE(nothing, 0);
-  ASSERT_GE(out, 0);
-  Child child;
-  child.start(vexlotProgram(), {"--version"}, dir.path(), -1, nothing, out, dir.path() / "err.txt");
-  ::close(nothing);
-  ::close(out);
-  const std::optional<int> code = child.wait(Steady::now() + kPatience, [] {});
-  ASSERT_TRUE(code.has_value());
-  EXPECT_EQ(*code, 0);
-  const std::string version = TempDir::read(dir.path() / "out.txt");
+  const CommandRun run = runCommand({"--version"}, dir.path());
+  ASSERT_TRUE(run.exitCode.has_value());
+  EXPECT_EQ(*run.exitCode, 0);
   EXPECT_TRUE(
-      std::regex_match(version, std::regex(R"(Vexlot 1\.3 \(build ([0-9a-f]{7,}\+?|unknown)\)\n)")))
-      << version;
-  EXPECT_EQ(TempDir::read(dir.path() / "err.txt"), "");
+      std::regex_match(run.out, std::regex(R"(Vexlot 1\.3 \(build ([0-9a-f]{7,}\+?|unknown)\)\n)")))
+      << run.out;
+  EXPECT_EQ(run.err, "");
   EXPECT_FALSE(fs::exists(dir.path() / "QUOREL.ERR"));
 }
 

@@ -2,8 +2,8 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -136,7 +136,8 @@ std::optional<int> Child::wait(Steady::time_point deadline,
                                const std::function<void()>& meanwhile) {
   // With nothing to do meanwhile, the wait is for the end itself: a pidfd
   // becomes readable when the program ends.
-  const int ended = meanwhile || pid_ <= 0 ? -1 : static_cast<int>(::syscall(SYS_pidfd_open, pid_, 0));
+  const int ended =
+      meanwhile || pid_ <= 0 ? -1 : static_cast<int>(::syscall(SYS_pidfd_open, pid_, 0));
   std::optional<int> code;
   for (;;) {
     int status = 0;
@@ -151,8 +152,9 @@ std::optional<int> Child::wait(Steady::time_point deadline,
       meanwhile();
     } else if (ended >= 0) {
       pollfd p{.fd = ended, .events = POLLIN, .revents = 0};
-      ::poll(&p, 1,
-             static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(deadline - now).count()));
+      ::poll(
+          &p, 1,
+          static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(deadline - now).count()));
     } else {
       ::usleep(10000);
     }
@@ -194,6 +196,25 @@ std::string Caller::dump() const {
     text += number + screen_.rowText(r) + "\n";
   }
   return text;
+}
+
+CommandRun runCommand(const std::vector<std::string>& args, const fs::path& folder,
+                      const std::vector<std::string>& environment) {
+  const fs::path outFile = folder / "command.out", errFile = folder / "command.err";
+  const int nothing = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+  const int out = ::open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  CommandRun run;
+  {
+    Child child;
+    for (const std::string& nameValue : environment) child.addEnvironment(nameValue);
+    child.start(vexlotProgram(), args, folder, -1, nothing, out, errFile);
+    ::close(nothing);
+    ::close(out);
+    run.exitCode = child.wait(Steady::now() + kPatience, nullptr);
+  }
+  run.out = TempDir::read(outFile);
+  run.err = TempDir::read(errFile);
+  return run;
 }
 
 double amountOf(std::string_view text) {

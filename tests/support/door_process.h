@@ -100,6 +100,15 @@ class Child {
   std::vector<Passed> passed_;
 };
 
+// A sysop's command at a shell: the program run in `folder` with standard
+// input /dev/null and `environment` ("NAME=value") added, to its end.
+struct CommandRun {
+  std::optional<int> exitCode;  // none: still running after kPatience (it was killed)
+  std::string out, err;
+};
+CommandRun runCommand(const std::vector<std::string>& args, const std::filesystem::path& folder,
+                      const std::vector<std::string>& environment = {});
+
 // The caller's end of the line: what the door sends is rendered, and the
 // terminal's answer to the cursor-position request is sent back as a
 // terminal of 24 rows would send it.
