@@ -1,8 +1,7 @@
 #include "door/os/clock.h"
 
-#include <cerrno>
+#include <charconv>
 #include <cmath>
-#include <cstdlib>
 #include <ctime>
 
 namespace quorel {
@@ -35,9 +34,10 @@ ClockStart clockStartFrom(const EnvironmentLookup& lookup) {
     return {
         std::nullopt,
         setting + " is not a time in Unix seconds (digits only); the clock keeps the real time"};
-  errno = 0;
-  const unsigned long long value = std::strtoull(text, nullptr, 10);
-  if (errno == ERANGE || value > static_cast<unsigned long long>(kLastUnixSecond))
+  uint64_t value = 0;
+  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+  if (error != std::errc{} || end != digits.data() + digits.size() ||
+      value > static_cast<uint64_t>(kLastUnixSecond))
     return {std::nullopt, setting + " is past the year 9999; the clock keeps the real time"};
   return {static_cast<int64_t>(value), ""};
 }
