@@ -71,6 +71,10 @@ class Game {
   // only what the visit changed into the file that other nodes have saved.
   ContestHeader contestAsRead;
   bool hasRecord = false;
+  // Run by each save once player.dat is written, still under its lock, with
+  // the week as written: the league's snapshot of it, when a league is set
+  // up.  Must not throw.
+  std::function<void(const ContestHeader&, const std::vector<PlayerRecord>&)> afterSave;
 
   // The machine's random numbers: uniform in [0, 1), seeded once a visit.
   void seedRandom(double secondsSinceMidnight);

@@ -52,7 +52,7 @@ RealClock RealClock::fromEnvironment(const EnvironmentLookup& lookup,
   return start.unixSeconds ? RealClock(*start.unixSeconds) : RealClock();
 }
 
-UnixTime RealClock::unixNow() const {
+UnixTime RealClock::unixNow() {
   return systemUnixTime() + offset_;
 }
 

@@ -34,6 +34,12 @@ class Clock {
   // Returns once `now()` has reached `deadline` (at once if it has already),
   // or earlier when a signal arrives: a waiter checks the time and calls again.
   virtual void sleepUntil(LocalTime deadline) = 0;
+  // The same moment in UTC, for what is counted across time zones (the
+  // league's weeks and sequence numbers).  A clock without a zone of its
+  // own (the tests') takes its local time for UTC.
+  virtual std::chrono::sys_time<std::chrono::microseconds> unixNow() {
+    return std::chrono::sys_time<std::chrono::microseconds>{now().time_since_epoch()};
+  }
 };
 
 // Microseconds since the Unix epoch, in UTC.
@@ -62,8 +68,7 @@ class RealClock final : public Clock {
 
   LocalTime now() override;
   void sleepUntil(LocalTime deadline) override;
-  // The same moment in UTC, for what is counted across time zones.
-  UnixTime unixNow() const;
+  UnixTime unixNow() override;
 
  private:
   // From the system's clock to this one's; zero without VEXLOT_NOW.

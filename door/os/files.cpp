@@ -490,3 +490,53 @@ std::vector<std::string> splitLines(std::string_view text) {
 }
 
 }  // namespace quorel
+
+namespace quorel {
+
+std::string absolutePath(std::string_view name) {
+  std::string joined;
+  if (name.empty() || name.front() != '/') {
+    char here[4096];
+    if (::getcwd(here, sizeof here) == nullptr) throwErrno(errno, 0, "the current folder");
+    joined = here;
+    joined += '/';
+  }
+  joined += name;
+  std::vector<std::string_view> parts;
+  std::string_view rest = joined;
+  while (!rest.empty()) {
+    const size_t slash = rest.find('/');
+    const std::string_view part = rest.substr(0, slash);
+    rest = slash == std::string_view::npos ? std::string_view{} : rest.substr(slash + 1);
+    if (part.empty() || part == ".") continue;
+    if (part == "..") {
+      if (!parts.empty()) parts.pop_back();
+      continue;
+    }
+    parts.push_back(part);
+  }
+  std::string out;
+  for (const std::string_view part : parts) out.append("/").append(part);
+  return out.empty() ? "/" : out;
+}
+
+void makeFolders(const std::string& path, int16_t location) {
+  for (size_t at = 1; at <= path.size(); ++at) {
+    if (at < path.size() && path[at] != '/') continue;
+    const std::string part = path.substr(0, at);
+    if (::mkdir(part.c_str(), 0755) == 0) continue;
+    const int err = errno;
+    // A folder on the way that is there, or that this user may not make
+    // anew but may pass through.
+    if (isDirectory(part)) continue;
+    if (err == EEXIST)
+      throw RunError(kPathFileAccessError, location, part + " is there and is not a folder");
+    throwErrno(err, location, "making the folder " + part);
+  }
+}
+
+bool removeFile(const std::string& path) {
+  return ::unlink(path.c_str()) == 0 || errno == ENOENT;
+}
+
+}  // namespace quorel

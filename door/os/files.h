@@ -126,3 +126,20 @@ class FileLock {
 std::vector<std::string> splitLines(std::string_view text);
 
 }  // namespace quorel
+
+namespace quorel {
+
+// `name` as an absolute path: the current folder before a relative one, and
+// "." and ".." taken out, without looking at the file system (a path for
+// another program, binkd, to find the file by).
+std::string absolutePath(std::string_view name);
+
+// Makes the folder `path` and any missing on the way to it, 0755 (less the
+// umask).  A link on the way is followed as the system follows it; something
+// other than a folder under one of the names is an error.  Throws RunError.
+void makeFolders(const std::string& path, int16_t location);
+
+// Removes the file `path`; true when it is gone (or was never there).
+bool removeFile(const std::string& path);
+
+}  // namespace quorel

@@ -278,6 +278,7 @@ void SAVEPLAYERS(Game& game) {
   visitAt = sortByBankroll(merged.players, visitAt);
   takeAllTimeHigh(merged.header, merged.players, today);
   writePlayerFile(merged.header, merged.players);
+  if (game.afterSave) game.afterSave(merged.header, merged.players);
 
   game.contest = merged.header;
   game.contestAsRead = merged.header;

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string_view>
 
+#include "game/tools/league_command.h"
 #include "game/tools/odds_command.h"
 #include "game/tools/scores_command.h"
 #include "game/tools/trace_command.h"
@@ -64,6 +65,11 @@ constexpr std::array kCommandWords = {
                 "  vexlot scores [--html] [--folder DIR]\n"
                 "                            this week's standings from player.dat\n",
                 runScoresCommand,
+                true},
+    CommandWord{{"league", ""},
+                "  vexlot league key|send|toss|status [--folder DIR]\n"
+                "                            the league between boards (docs/league.md)\n",
+                runLeagueCommand,
                 true},
     CommandWord{{"trace", ""},
                 "  vexlot trace FILE         a visit's trace (VEXLOT_TRACE, /TRACE=), readable\n",
