@@ -12,6 +12,7 @@
 
 #include "door/door.h"
 #include "game/amounts.h"
+#include "game/league/league_setup.h"
 #include "game/machine/machine.h"
 #include "game/player_record.h"
 #include "game/steps.h"
@@ -71,6 +72,9 @@ class Game {
   // only what the visit changed into the file that other nodes have saved.
   ContestHeader contestAsRead;
   bool hasRecord = false;
+  // The league this game folder is in, read at the start (league.cfg and
+  // the board's key); nothing without a league.
+  std::optional<LeagueSetUp> league;
   // Run by each save once player.dat is written, still under its lock, with
   // the week as written: the league's snapshot of it, when a league is set
   // up.  Must not throw.

@@ -1,0 +1,7 @@
+#include "game/league/league_bulletins.h"
+
+namespace vexlot {
+
+void writeLeagueBulletins(const LeagueSetUp&, const LeagueTable&) {}
+
+}  // namespace vexlot
