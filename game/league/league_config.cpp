@@ -62,7 +62,7 @@ std::string quotedForMessage(std::string_view text) {
 const char* const kSettings[] = {"league",        "role",          "board",  "address",
                                  "hub",           "hub-key",       "outbound", "inbound",
                                  "ansi-bulletin", "text-bulletin", "member", "grace-hours",
-                                 "flavour"};
+                                 "flavour",       "resend-minutes"};
 
 bool isSetting(std::string_view name) {
   for (const char* s : kSettings)
@@ -159,6 +159,13 @@ class Reader {
       const auto n = wholeNumber(rest, 0, 8760);
       if (!n) return problem("grace-hours is " + quotedForMessage(rest) + ", not a number from 0 to 8760");
       config_.graceHours = *n;
+    } else if (name == "resend-minutes") {
+      // Up to a week: the week is over by then.
+      const auto n = wholeNumber(rest, 1, 10080);
+      if (!n)
+        return problem("resend-minutes is " + quotedForMessage(rest) +
+                       ", not a number from 1 to 10080");
+      config_.resendMinutes = *n;
     } else if (name == "flavour") {
       if (rest == "hold") config_.flavour = Flavour::kHold;
       else if (rest == "crash") config_.flavour = Flavour::kCrash;
