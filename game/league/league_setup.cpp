@@ -56,17 +56,7 @@ std::optional<LeagueConfigResult> readLeagueConfigFile(const LeaguePaths& paths)
   return parseLeagueConfig(text);
 }
 
-std::optional<LeagueSetUp> loadLeagueSetUp(std::string_view gameFolder) {
-  LeaguePaths paths = leaguePaths(gameFolder);
-  std::optional<LeagueConfigResult> read = readLeagueConfigFile(paths);
-  if (!read) return std::nullopt;
-  if (!read->config) {
-    std::string message;
-    for (const std::string& problem : read->problems)
-      message += (message.empty() ? "" : "\n") + paths.config() + " " + problem;
-    throw LeagueSetUpError(message);
-  }
-
+KeyPair readLeagueKey(const LeaguePaths& paths) {
   std::string keyText;
   try {
     keyText = quorel::readPrivateFile(paths.key(), kMostKeyFileBytes);
@@ -78,8 +68,22 @@ std::optional<LeagueSetUp> loadLeagueSetUp(std::string_view gameFolder) {
   }
   const std::optional<KeyPair> keys = parseSecretKey(withoutLineEnd(keyText));
   if (!keys) throw LeagueSetUpError(paths.key() + " holds no league key");
+  return *keys;
+}
 
-  LeagueSetUp setUp{std::move(paths), std::move(*read->config), *keys};
+std::optional<LeagueSetUp> loadLeagueSetUp(std::string_view gameFolder) {
+  LeaguePaths paths = leaguePaths(gameFolder);
+  std::optional<LeagueConfigResult> read = readLeagueConfigFile(paths);
+  if (!read) return std::nullopt;
+  if (!read->config) {
+    std::string message;
+    for (const std::string& problem : read->problems)
+      message += (message.empty() ? "" : "\n") + paths.config() + " " + problem;
+    throw LeagueSetUpError(message);
+  }
+
+  const KeyPair keys = readLeagueKey(paths);
+  LeagueSetUp setUp{std::move(paths), std::move(*read->config), keys};
   if (setUp.config.role == LeagueRole::kHub) {
     bool listed = false;
     for (const LeagueMember& member : setUp.config.members) {
