@@ -5,7 +5,8 @@
 # raw-mode echo program and a one-byte C program; its instructions under
 # callgrind; the exit with a player.dat of 100,000 through the real
 # program, a hang-up there, page turns on a loopback socket; then
-# player.dat's load, sort and save in-process.  Builds a Release build in
+# player.dat's load, sort and save in-process, and the league's in-process
+# rows (a board's send, a save with a league less one without).  Builds a Release build in
 # build-bench, installs strace and valgrind if they are missing (as
 # scripts/test.sh installs its packages), and prints the table at the end.
 # `scripts/bench.sh exit trace` runs only those groups of door_bench's rows
@@ -26,7 +27,8 @@ done
 
 # Release, as a board installs it; whatever the tree holds is what is measured.
 cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DVEXLOT_TESTS=OFF >/dev/null
-cmake --build build-bench -j "$(nproc)" --target door_bench player_file_bench >/dev/null
+cmake --build build-bench -j "$(nproc)" --target door_bench player_file_bench league_bench \
+  >/dev/null
 
 rows=$(mktemp)
 trap 'rm -f "$rows"' EXIT
@@ -35,6 +37,7 @@ status=0
 build-bench/door_bench "$@" >>"$rows" || status=$?
 if [[ $# -eq 0 ]]; then
   build-bench/player_file_bench >>"$rows" || status=$?
+  build-bench/league_bench >>"$rows" || status=$?
 fi
 
 echo
