@@ -199,7 +199,7 @@ class Sender {
     const std::string to = " for the hub " + formatFtnAddress(hub) + " in " + outbound;
     if (result.what == quorel::Queued::kAlreadyThere)
       return say(label + "sequence " + std::to_string(sequence) + " already queued" + to);
-    say(label + (again ? "sent again, the hub's table has no receipt for it: sequence "
+    say(label + (again ? "sent again, no receipt from the hub after the interval: sequence "
                        : "queued sequence ") +
         std::to_string(sequence) + to);
   }

@@ -62,9 +62,14 @@ KeyPair readLeagueKey(const LeaguePaths& paths) {
     keyText = quorel::readPrivateFile(paths.key(), kMostKeyFileBytes);
   } catch (const quorel::RunError& error) {
     const bool missing = !quorel::findFile(paths.key());
-    throw LeagueSetUpError(missing ? paths.key() + " is missing: make the board's key with "
-                                                   "\"vexlot league key\""
-                                   : paths.key() + ": " + error.detail());
+    if (missing)
+      throw LeagueSetUpError(paths.key() +
+                             " is missing: make the board's key with \"vexlot league key\"");
+    // The reader's own words name the file already.
+    const std::string& detail = error.detail();
+    throw LeagueSetUpError(detail.find(paths.key()) == std::string::npos
+                               ? paths.key() + ": " + detail
+                               : detail);
   }
   const std::optional<KeyPair> keys = parseSecretKey(withoutLineEnd(keyText));
   if (!keys) throw LeagueSetUpError(paths.key() + " holds no league key");

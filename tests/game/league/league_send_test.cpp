@@ -127,7 +127,7 @@ TEST(LeagueSend, QueuesASnapshotOnceAndAgainOnlyWhenTheHubHasNoReceiptAfterTheIn
   EXPECT_NE(out.out.find("waiting for the hub's receipt"), std::string::npos) << out.out;
   EXPECT_FALSE(fs::exists(f.flow()));
   out = f.send(kMidweek + 4 * kHour + kMinute);
-  EXPECT_EQ(out.out, "2027-W01: sent again, the hub's table has no receipt for it: sequence " +
+  EXPECT_EQ(out.out, "2027-W01: sent again, no receipt from the hub after the interval: sequence " +
                          std::to_string(second) + " for the hub 1:1/1 in " +
                          f.folder.outbound().string() + "\n");
   EXPECT_EQ(TempDir::read(f.flow()), "^" + f.spooled(second).string() + "\n");
