@@ -168,8 +168,15 @@ class Sender {
     // Weeks whose pending file is gone need no line any more.
     for (auto it = sent_.begin(); it != sent_.end();)
       it = kept_.count(it->first) ? std::next(it) : sent_.erase(it);
-    if (sent_.size() != sentBefore_.size() || sentText(sent_) != sentText(sentBefore_))
-      quorel::replaceOwnFile(setUp_.paths.sent(), sentText(sent_), kSendLocation);
+    if (sentText(sent_) != sentText(sentBefore_)) {
+      try {
+        quorel::replaceOwnFile(setUp_.paths.sent(), sentText(sent_), kSendLocation);
+      } catch (const quorel::RunError& error) {
+        // What was queued stays queued; the next run copies it again, and
+        // finds its line waiting or queues it once more.
+        fail(std::string("what was queued is not recorded: ") + error.what());
+      }
+    }
     return std::move(outcome_);
   }
 

@@ -231,5 +231,31 @@ TEST(LeagueVisit, AFullDiskAtTheSnapshotLeavesTheSaveWhole) {
       << written;
 }
 
+// A reset day that names no week: no snapshot, said once a visit, however
+// many saves; the next week's save is written as ever.
+TEST(LeagueVisit, AResetDayOfNoWeekIsSaidOnce) {
+  quorel::testing::DoorFixture d;
+  TempDir dir;
+  LeagueGameFolder(dir.path()).writeBoard();
+  Game game(d.door);
+  startLeague(game);
+  ASSERT_TRUE(game.afterSave);
+  ContestHeader noWeek;
+  noWeek.nextResetDay = 1e300;
+  game.afterSave(noWeek, {});
+  game.afterSave(noWeek, {});
+  const std::string log = TempDir::read("QUOREL.ERR");
+  EXPECT_EQ(log,
+            "Vexlot league: player.dat's reset day 1e+300 names no week: the league gets no "
+            "snapshot of it ON 12-22-2026 AT 14:30:00\r\n");
+  EXPECT_FALSE(fs::exists("league/pending"));
+
+  ContestHeader week;
+  week.nextResetDay = DAYNUMBER(quorel::CivilDate{2026, 12, 28});
+  game.afterSave(week, {});
+  EXPECT_TRUE(fs::exists("league/pending/2026-W52.snapshot"));
+  EXPECT_EQ(TempDir::read("QUOREL.ERR"), log);
+}
+
 }  // namespace
 }  // namespace vexlot
