@@ -27,7 +27,7 @@ done
 
 # Release, as a board installs it; whatever the tree holds is what is measured.
 cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DVEXLOT_TESTS=OFF >/dev/null
-cmake --build build-bench -j "$(nproc)" --target door_bench player_file_bench league_bench \
+cmake --build build-bench -j "$(nproc)" --target door_bench player_file_bench league_board_bench \
   >/dev/null
 
 rows=$(mktemp)
@@ -37,7 +37,7 @@ status=0
 build-bench/door_bench "$@" >>"$rows" || status=$?
 if [[ $# -eq 0 ]]; then
   build-bench/player_file_bench >>"$rows" || status=$?
-  build-bench/league_bench >>"$rows" || status=$?
+  build-bench/league_board_bench >>"$rows" || status=$?
 fi
 
 echo
