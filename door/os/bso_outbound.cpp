@@ -414,6 +414,12 @@ bool isRegularFileIn(const std::string& folder, const std::string& name) {
   return ::lstat(join(folder, name).c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+bool entryExistsIn(const std::string& folder, const std::string& name) {
+  struct stat st {};
+  return !name.empty() && name.find('/') == std::string::npos &&
+         ::lstat(join(folder, name).c_str(), &st) == 0;
+}
+
 bool nameMatches(std::string_view name, std::string_view pattern) {
   return ::fnmatch(std::string(pattern).c_str(), std::string(name).c_str(), FNM_PERIOD) == 0;
 }

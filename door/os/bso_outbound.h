@@ -65,6 +65,9 @@ std::vector<std::string> listRegularFiles(const std::string& folder, std::string
 // itself, not a link to one.
 bool isRegularFileIn(const std::string& folder, const std::string& name);
 
+// Whether anything at all stands under `name` in `folder` (a link too).
+bool entryExistsIn(const std::string& folder, const std::string& name);
+
 // Whether `name` matches the shell pattern as listRegularFiles matches it.
 bool nameMatches(std::string_view name, std::string_view pattern);
 

@@ -35,6 +35,10 @@ PacketChoice packetsToToss(const LeagueSetUp& setUp, const std::vector<std::stri
       const std::string folder = slash == 0 ? "/" : path.substr(0, slash);
       const std::string name = path.substr(slash + 1);
       std::string why;
+      if (folder == inbound && isPacketName(name) && !quorel::entryExistsIn(folder, name)) {
+        choice.gone.push_back(file);
+        continue;
+      }
       if (folder != inbound) why = "is not in the league's inbound " + inbound;
       else if (!isPacketName(name)) why = "is not named as a league packet (*.vxl)";
       else if (!quorel::isRegularFileIn(folder, name)) why = "is not a regular file";

@@ -22,6 +22,7 @@ struct InboundPacket {
 struct PacketChoice {
   std::vector<InboundPacket> packets;
   std::vector<std::string> refused;  // a FILE not taken, and why
+  std::vector<std::string> gone;     // a FILE another toss took first
 };
 
 // With `files`: each one that names a packet (kPacketPattern or

@@ -22,6 +22,10 @@ namespace {
 
 constexpr int16_t kTossLocation = 2630;
 
+std::string count(size_t n, const char* what) {
+  return std::to_string(n) + " " + what + (n == 1 ? "" : "s");
+}
+
 std::string detailOf(const quorel::RunError& error) {
   return error.detail().empty() ? error.what() : error.detail();
 }
@@ -133,6 +137,7 @@ LeagueOutcome Toss::run(const std::vector<std::string>& files) {
     at("locked");
     const PacketChoice choice = packetsToToss(setUp_, files);
     for (const std::string& why : choice.refused) fail(why);
+    for (const std::string& file : choice.gone) say(file + " -> gone (another toss took it)");
     if (isHub()) hubToss(choice);
     else boardToss(choice);
   } catch (const quorel::RunError& error) {
@@ -174,7 +179,7 @@ void Toss::hubToss(const PacketChoice& choice) {
       case MergeResult::kMerged:
         moves.push_back({packet, setUp_.paths.done(), "done",
                          "merged: " + what + ", sequence " + std::to_string(s.sequence) + ", " +
-                             std::to_string(s.players.size()) + " players"});
+                             count(s.players.size(), "player")});
         winners[{s.week, s.board}] = std::move(*bytes);
         break;
       case MergeResult::kStale:
@@ -217,7 +222,7 @@ void Toss::hubToss(const PacketChoice& choice) {
   snapshots.clear();
   at("snapshots saved");
   for (const Move& move : moves) finish(move);
-  if (choice.packets.empty() && choice.refused.empty()) say("no packets in " + setUp_.config.inbound);
+  if (choice.packets.empty() && choice.refused.empty() && choice.gone.empty()) say("no packets in " + setUp_.config.inbound);
   issueTables(record, winners);
 }
 
@@ -246,8 +251,8 @@ void Toss::mergeOwnPending(HubRecord& record,
     const MergeOutcome merged = mergeSnapshot(record.state, *s, nowMs_, graceMs());
     if (merged.result == MergeResult::kMerged) {
       say("league/pending/" + name + " -> merged (this board's " + weekIdText(s->week) +
-          ", sequence " + std::to_string(s->sequence) + ", " + std::to_string(s->players.size()) +
-          " players)");
+          ", sequence " + std::to_string(s->sequence) + ", " + count(s->players.size(), "player") +
+          ")");
       winners[{s->week, s->board}] = std::move(*bytes);
     } else if (merged.result == MergeResult::kHeld) {
       problem("league/pending/" + name + ": " + weekIdText(s->week) +
@@ -290,8 +295,8 @@ void Toss::issueTables(HubRecord& record,
       }
       kept.tableVersion = table.version;
       say("table " + weekIdText(id) + " version " + std::to_string(table.version) + " " +
-          (final ? "final" : "open") + ": " + std::to_string(table.receipts.size()) +
-          " boards, " + std::to_string(table.standings.size()) + " players");
+          (final ? "final" : "open") + ": " + count(table.receipts.size(), "board") + ", " +
+          count(table.standings.size(), "player"));
       at("table saved");
     }
     keepOwnCopy(id, table, newest && id == *newest);
@@ -308,7 +313,7 @@ void Toss::issueTables(HubRecord& record,
 
   for (auto& [id, kept] : record.weeks) {
     if (kept.tableVersion <= 0) continue;
-    TableQueueing q = queueTable(setUp_, id, kept.tableVersion, kept.queued);
+    TableQueueing q = queueTable(setUp_, id, kept.tableVersion, kept.queued, step_);
     out_ += q.out;
     err_ += q.err;
     failed_ = failed_ || q.failed;
@@ -321,8 +326,7 @@ void Toss::issueTables(HubRecord& record,
       at("queued");
     }
     if (q.queued > 0 || q.busy > 0)
-      say("queued " + tableFileName(id, kept.tableVersion) + " for " + std::to_string(q.queued) +
-          " boards" + (q.busy > 0 ? ", " + std::to_string(q.busy) + " busy (the next run)" : ""));
+      say("queued " + tableFileName(id, kept.tableVersion) + " for " + count(static_cast<size_t>(q.queued), "board") + (q.busy > 0 ? ", " + std::to_string(q.busy) + " busy (the next run)" : ""));
   }
 }
 
@@ -401,7 +405,7 @@ void Toss::boardToss(const PacketChoice& choice) {
     }
   }
   for (const Move& move : moves) finish(move);
-  if (choice.packets.empty() && choice.refused.empty()) say("no packets in " + setUp_.config.inbound);
+  if (choice.packets.empty() && choice.refused.empty() && choice.gone.empty()) say("no packets in " + setUp_.config.inbound);
 }
 
 }  // namespace

@@ -23,7 +23,8 @@ void dropOlder(const std::string& spool, WeekId week, const std::string& keep) {
 }  // namespace
 
 TableQueueing queueTable(const LeagueSetUp& setUp, WeekId week, int64_t version,
-                         std::map<int32_t, int64_t>& queued) {
+                         std::map<int32_t, int64_t>& queued,
+                         const std::function<void(std::string_view)>& step) {
   TableQueueing result;
   const LeagueConfig& config = setUp.config;
   const std::string table = hubTablePath(setUp, week);
@@ -53,6 +54,7 @@ TableQueueing queueTable(const LeagueSetUp& setUp, WeekId week, int64_t version,
       queued[member.number] = version;
       result.changed = true;
       dropOlder(spool, week, name);
+      if (step) step("queued for a member");
     } catch (const quorel::RunError& error) {
       result.failed = true;
       result.err += "vexlot league toss: " + name + " not queued for " + who + ": " +

@@ -5,8 +5,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
+#include <string_view>
 
 #include "game/league/league_setup.h"
 
@@ -24,8 +26,10 @@ struct TableQueueing {
 // Queues the week's table `version` (league/hub/<week>/table) for each
 // member but this board whose record in `queued` is older, and records it
 // there; an older table of the week waiting for that member is taken out
-// of its spool (binkd drops a line whose file is gone).
+// of its spool (binkd drops a line whose file is gone).  `step` is called
+// after each member's (the toss's hook).
 TableQueueing queueTable(const LeagueSetUp& setUp, WeekId week, int64_t version,
-                         std::map<int32_t, int64_t>& queued);
+                         std::map<int32_t, int64_t>& queued,
+                         const std::function<void(std::string_view)>& step = {});
 
 }  // namespace vexlot
