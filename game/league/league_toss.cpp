@@ -74,7 +74,7 @@ class Toss {
 
   void hubToss(const PacketChoice& choice);
   void mergeOwnPending(HubRecord& record, std::map<std::pair<WeekId, int32_t>, std::string>& winners);
-  void issueTables(HubRecord& record, const std::map<std::pair<WeekId, int32_t>, std::string>& merged);
+  void issueTables(HubRecord& record);
   void keepOwnCopy(WeekId week, const LeagueTable& table, bool newest);
   void boardToss(const PacketChoice& choice);
 
@@ -223,7 +223,7 @@ void Toss::hubToss(const PacketChoice& choice) {
   at("snapshots saved");
   for (const Move& move : moves) finish(move);
   if (choice.packets.empty() && choice.refused.empty() && choice.gone.empty()) say("no packets in " + setUp_.config.inbound);
-  issueTables(record, winners);
+  issueTables(record);
 }
 
 // The hub's own board's saves, which need no binkd: merged from
@@ -261,9 +261,7 @@ void Toss::mergeOwnPending(HubRecord& record,
   }
 }
 
-void Toss::issueTables(HubRecord& record,
-                       const std::map<std::pair<WeekId, int32_t>, std::string>& merged) {
-  (void)merged;
+void Toss::issueTables(HubRecord& record) {
   std::vector<RosterEntry> roster;
   for (const LeagueMember& m : setUp_.config.members) roster.push_back({m.number, m.address, m.name});
 
