@@ -337,6 +337,41 @@ TEST(LeagueTossHub, TakesOnlyTheNamedFilesThatLieInTheInbound) {
   EXPECT_NE(gone.out.find("-> gone (another toss took it)"), std::string::npos) << gone.out;
 }
 
+TEST(LeagueTossHub, TakesPacketsFromAnInboundOnAnotherFileSystem) {
+  std::string pattern = "/dev/shm/vexlot-inbound-XXXXXX";
+  if (!fs::is_directory("/dev/shm") || ::mkdtemp(pattern.data()) == nullptr)
+    GTEST_SKIP() << "no /dev/shm to put an inbound on";
+  const fs::path inbound = pattern;
+  LeagueFixture f;
+  struct stat a {}, b {};
+  ::stat(inbound.c_str(), &a);
+  ::stat(f.root().c_str(), &b);
+  if (a.st_dev == b.st_dev) {
+    fs::remove_all(inbound);
+    GTEST_SKIP() << "/dev/shm and the temporary folder are one file system here";
+  }
+  std::string cfg = TempDir::read(f.game(1) / kLeagueConfigName);
+  const std::string was = "inbound " + f.inbound(1).string() + "\n";
+  cfg.replace(cfg.find(was), was.size(), "inbound " + inbound.string() + "\n");
+  TempDir::write(f.game(1) / kLeagueConfigName, cfg);
+
+  const std::string one = snapshotFileName(2, kLeagueWeek, kT + 10);
+  const std::string two = snapshotFileName(3, kLeagueWeek, kT + 20);
+  TempDir::write(inbound / one, f.snapshot(2, kT + 10, {{"Ada", 900, 5}}));
+  TempDir::write(inbound / two, f.snapshot(3, kT + 20, {{"Bo", 700, 2}}));
+  // What a toss killed between the copy and the original's removal left.
+  fs::create_directories(f.league(1) / "done");
+  fs::copy_file(inbound / two, f.league(1) / "done" / two);
+
+  const LeagueOutcome o = f.toss(1, kLeagueMidweek);
+  EXPECT_EQ(o.exitCode, 0) << o.err;
+  EXPECT_TRUE(fs::is_empty(inbound));
+  EXPECT_EQ(f.namesIn(f.league(1) / "done"), (std::vector<std::string>{one, two}));
+  EXPECT_EQ(standingsOf(f.keptTable(1)),
+            (std::vector<Standing>{{"Ada", 2, 900, 5}, {"Bo", 3, 700, 2}}));
+  fs::remove_all(inbound);
+}
+
 // ---- what the hub queues
 
 std::string flowOf(const LeagueFixture& f, int32_t board, const char* ext = "hlo") {
