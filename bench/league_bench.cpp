@@ -80,7 +80,8 @@ void makeLeague(const fs::path& root) {
       s.players.push_back({"Player " + std::to_string(p) + " of board " + std::to_string(b),
                            static_cast<int64_t>(mix % 100000000), static_cast<int32_t>(mix % 500)});
     }
-    write(inbound / snapshotFileName(b, kWeek, s.sequence), encodeLeaguePacket(s, keys[b - 1].secretKey));
+    write(inbound / snapshotFileName(b, kWeek, s.sequence),
+          encodeLeaguePacket(s, keys[b - 1].secretKey));
   }
 }
 
@@ -94,7 +95,7 @@ struct Run {
 std::optional<Run> toss(const fs::path& root, int64_t nowSeconds) {
   const std::string vexlot = VEXLOT_BINARY_DIR "/vexlot", launcher = VEXLOT_BINARY_DIR "/launcher";
   const fs::path peak = root / "peak", out = root / "toss.out";
-  std::vector<std::string> args = {launcher, peak.string(), vexlot, "league", "toss",
+  std::vector<std::string> args = {launcher,   peak.string(),          vexlot, "league", "toss",
                                    "--folder", (root / "hub").string()};
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
@@ -110,7 +111,8 @@ std::optional<Run> toss(const fs::path& root, int64_t nowSeconds) {
   posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   pid_t pid = 0;
   const Steady::time_point start = Steady::now();
-  const int spawned = posix_spawn(&pid, launcher.c_str(), &actions, nullptr, argv.data(), env.data());
+  const int spawned =
+      posix_spawn(&pid, launcher.c_str(), &actions, nullptr, argv.data(), env.data());
   posix_spawn_file_actions_destroy(&actions);
   if (spawned != 0) return std::nullopt;
   int status = 0;
@@ -142,7 +144,8 @@ int main() {
   const char* finalRow = "league: the toss after the grace, the final issued";
   bool whole = false;
   try {
-    std::fprintf(stderr, "== 1,000 boards' snapshots of 500 players each, signed, into the hub's inbound\n");
+    std::fprintf(
+        stderr, "== 1,000 boards' snapshots of 500 players each, signed, into the hub's inbound\n");
     makeLeague(root);
     std::fprintf(stderr, "== vexlot league toss of them all, then again, then after the grace\n");
     const auto mb = [](long kb) { return fixed(static_cast<double>(kb) / 1024, 1, "MiB"); };
@@ -155,9 +158,11 @@ int main() {
       printMissing(row, "failed");
       printMissing(peakRow, "failed");
     }
-    for (const auto& [figure, at] : {std::pair{againRow, kMidweekSeconds + 60}, {finalRow, kAfterGraceSeconds}}) {
+    for (const auto& [figure, at] :
+         {std::pair{againRow, kMidweekSeconds + 60}, {finalRow, kAfterGraceSeconds}}) {
       if (const auto run = toss(root, at)) {
-        printRow({figure, fixed(run->seconds, 2, "s") + ", " + mb(run->peakKb), "", "", std::nullopt});
+        printRow(
+            {figure, fixed(run->seconds, 2, "s") + ", " + mb(run->peakKb), "", "", std::nullopt});
       } else {
         printMissing(figure, "failed");
         whole = false;

@@ -182,7 +182,6 @@ int renameNoReplace(int fromDir, const char* from, int toDir, const char* to) {
 #endif
 }
 
-
 // Whether the open files `a` and `b` hold the same bytes.
 bool sameBytes(int a, int b) {
   char left[65536], right[65536];
@@ -222,7 +221,8 @@ std::optional<std::string> copyThenUnlink(int fromDir, const std::string& folder
                                           const std::string& name, int toDir,
                                           const std::string& destination, int mostSuffixes) {
   const std::string from = join(folder, name);
-  Descriptor source(::openat(fromDir, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  Descriptor source(
+      ::openat(fromDir, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
   if (!source.isOpen()) {
     if (errno == ENOENT) return std::nullopt;
     throwErrno(errno, 0, "opening " + from);
@@ -259,8 +259,8 @@ std::optional<std::string> copyThenUnlink(int fromDir, const std::string& folder
   const std::string temp = "." + name + ".part";
   ::unlinkat(toDir, temp.c_str(), 0);
   {
-    Descriptor out(::openat(toDir, temp.c_str(),
-                            O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
+    Descriptor out(
+        ::openat(toDir, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
     if (!out.isOpen()) throwErrno(errno, 0, "copying " + from + " into " + destination);
     if (::lseek(source.get(), 0, SEEK_SET) != 0) throwErrno(errno, 0, "reading " + from);
     char buffer[65536];

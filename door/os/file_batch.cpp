@@ -44,7 +44,8 @@ void syncFileSystems(const std::set<std::string>& folders, int16_t location) {
   for (const std::string& folder : folders) {
     const Descriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     struct stat st {};
-    if (!fd.isOpen() || ::fstat(fd.get(), &st) != 0) throwErrno(errno, location, "syncing " + folder);
+    if (!fd.isOpen() || ::fstat(fd.get(), &st) != 0)
+      throwErrno(errno, location, "syncing " + folder);
     if (!synced.insert(st.st_dev).second) continue;
     if (::syncfs(fd.get()) != 0) throwErrno(errno, location, "syncing " + folder);
   }
@@ -52,7 +53,8 @@ void syncFileSystems(const std::set<std::string>& folders, int16_t location) {
 
 bool isTemporaryName(const std::string& name) {
   constexpr size_t kTail = 6;
-  if (name.size() < 3 + kTail || name[0] != '.' || name[name.size() - kTail - 1] != '.') return false;
+  if (name.size() < 3 + kTail || name[0] != '.' || name[name.size() - kTail - 1] != '.')
+    return false;
   return std::all_of(name.end() - kTail, name.end(), [](char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
   });

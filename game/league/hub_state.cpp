@@ -55,8 +55,7 @@ void loadOpenWeek(const LeagueSetUp& setUp, WeekId id, const std::string& folder
     const auto bytes = readSmall(folder, name, PacketLimits{}.bytes, problems);
     if (!bytes) continue;
     DecodedPacket decoded = decodeLeaguePacket(*bytes, setUp.config.league, keys);
-    const Snapshot* snapshot =
-        decoded.packet ? std::get_if<Snapshot>(&*decoded.packet) : nullptr;
+    const Snapshot* snapshot = decoded.packet ? std::get_if<Snapshot>(&*decoded.packet) : nullptr;
     if (!snapshot) {
       problems.push_back(folder + "/" + name + ": " +
                          (decoded.reason.empty() ? "not a snapshot" : decoded.reason) +
@@ -75,9 +74,9 @@ void loadOpenWeek(const LeagueSetUp& setUp, WeekId id, const std::string& folder
   DecodedPacket decoded = decodeLeaguePacket(*table, setUp.config.league, keys, tableLimits());
   LeagueTable* last = decoded.packet ? std::get_if<LeagueTable>(&*decoded.packet) : nullptr;
   if (!last || last->week != id) {
-    problems.push_back(folder + "/table: " +
-                       (decoded.reason.empty() ? "not this week's table" : decoded.reason) +
-                       " (a new one is issued)");
+    problems.push_back(
+        folder + "/table: " + (decoded.reason.empty() ? "not this week's table" : decoded.reason) +
+        " (a new one is issued)");
     return;
   }
   record.tableVersion = last->version;
@@ -92,8 +91,9 @@ std::map<int32_t, int64_t> readQueued(const std::string& folder,
   for (const std::string& line : quorel::splitLines(*text)) {
     const size_t blank = line.find(' ');
     const auto board = wholeNumber(std::string_view(line).substr(0, blank));
-    const auto version =
-        blank == std::string::npos ? std::nullopt : wholeNumber(std::string_view(line).substr(blank + 1));
+    const auto version = blank == std::string::npos
+                             ? std::nullopt
+                             : wholeNumber(std::string_view(line).substr(blank + 1));
     if (board && version && *board <= kMostBoardNumber)
       queued[static_cast<int32_t>(*board)] = *version;
   }
@@ -136,8 +136,10 @@ HubRecord loadHubRecord(const LeagueSetUp& setUp, std::vector<std::string>& prob
   }
   // The older finals were all sent long ago: only their marks count (a
   // packet of such a week is late).
-  if (closed.size() > kWeeksOfTablesKept) closed.resize(closed.size() - kWeeksOfTablesKept);
-  else closed.clear();
+  if (closed.size() > kWeeksOfTablesKept)
+    closed.resize(closed.size() - kWeeksOfTablesKept);
+  else
+    closed.clear();
   for (const WeekId id : closed) record.weeks.erase(id);
   for (auto& [id, week] : record.weeks)
     week.queued = readQueued(hubWeekFolder(setUp, id), problems);

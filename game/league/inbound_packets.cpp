@@ -26,7 +26,8 @@ PacketChoice packetsToToss(const LeagueSetUp& setUp, const std::vector<std::stri
   PacketChoice choice;
   const std::string inbound = quorel::absolutePath(setUp.config.inbound);
   if (files.empty()) {
-    for (std::string& name : packetsIn(inbound)) choice.packets.push_back({inbound, std::move(name)});
+    for (std::string& name : packetsIn(inbound))
+      choice.packets.push_back({inbound, std::move(name)});
   } else {
     std::set<std::string> taken;
     for (const std::string& file : files) {
@@ -39,9 +40,12 @@ PacketChoice packetsToToss(const LeagueSetUp& setUp, const std::vector<std::stri
         choice.gone.push_back(file);
         continue;
       }
-      if (folder != inbound) why = "is not in the league's inbound " + inbound;
-      else if (!isPacketName(name)) why = "is not named as a league packet (*.vxl)";
-      else if (!quorel::isRegularFileIn(folder, name)) why = "is not a regular file";
+      if (folder != inbound)
+        why = "is not in the league's inbound " + inbound;
+      else if (!isPacketName(name))
+        why = "is not named as a league packet (*.vxl)";
+      else if (!quorel::isRegularFileIn(folder, name))
+        why = "is not a regular file";
       if (!why.empty()) {
         choice.refused.push_back(file + " " + why + ": not taken");
         continue;
@@ -51,7 +55,8 @@ PacketChoice packetsToToss(const LeagueSetUp& setUp, const std::vector<std::stri
   }
   const std::string held = setUp.paths.held();
   if (quorel::findFile(held))
-    for (std::string& name : packetsIn(held)) choice.packets.push_back({held, std::move(name), true});
+    for (std::string& name : packetsIn(held))
+      choice.packets.push_back({held, std::move(name), true});
   return choice;
 }
 

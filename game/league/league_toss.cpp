@@ -34,8 +34,10 @@ std::string detailOf(const quorel::RunError& error) {
 std::string skewText(int64_t skewMs) {
   const int64_t size = std::llabs(skewMs);
   char out[64];
-  if (size < 60000) std::snprintf(out, sizeof out, "%lld s", static_cast<long long>(size / 1000));
-  else std::snprintf(out, sizeof out, "%.1f h", static_cast<double>(size) / kMsPerHour);
+  if (size < 60000)
+    std::snprintf(out, sizeof out, "%lld s", static_cast<long long>(size / 1000));
+  else
+    std::snprintf(out, sizeof out, "%.1f h", static_cast<double>(size) / kMsPerHour);
   return std::string(out) + (skewMs >= 0 ? " ahead of" : " behind") + " the hub's";
 }
 
@@ -73,7 +75,8 @@ class Toss {
   void finish(const Move& move);
 
   void hubToss(const PacketChoice& choice);
-  void mergeOwnPending(HubRecord& record, std::map<std::pair<WeekId, int32_t>, std::string>& winners);
+  void mergeOwnPending(HubRecord& record,
+                       std::map<std::pair<WeekId, int32_t>, std::string>& winners);
   void issueTables(HubRecord& record);
   void keepOwnCopy(WeekId week, const LeagueTable& table, bool newest);
   void boardToss(const PacketChoice& choice);
@@ -115,7 +118,8 @@ Move Toss::refused(const InboundPacket& packet, const std::string& why) {
 // loses nothing.
 void Toss::finish(const Move& move) {
   const std::string& name = move.packet.name;
-  if (move.logged) appendLeagueLog(setUp_.paths, nowMs_, name + ": " + move.outcome + ": " + move.why);
+  if (move.logged)
+    appendLeagueLog(setUp_.paths, nowMs_, name + ": " + move.outcome + ": " + move.why);
   try {
     const std::optional<std::string> as = movePacket(move.packet, move.folder);
     if (!as) {
@@ -138,8 +142,10 @@ LeagueOutcome Toss::run(const std::vector<std::string>& files) {
     const PacketChoice choice = packetsToToss(setUp_, files);
     for (const std::string& why : choice.refused) fail(why);
     for (const std::string& file : choice.gone) say(file + " -> gone (another toss took it)");
-    if (isHub()) hubToss(choice);
-    else boardToss(choice);
+    if (isHub())
+      hubToss(choice);
+    else
+      boardToss(choice);
   } catch (const quorel::RunError& error) {
     fail(detailOf(error) + " (what was not done is done by the next run)");
   }
@@ -183,10 +189,11 @@ void Toss::hubToss(const PacketChoice& choice) {
         winners[{s.week, s.board}] = std::move(*bytes);
         break;
       case MergeResult::kStale:
-        moves.push_back({packet, setUp_.paths.done(), "done",
-                         "stale: " + what + " is merged at sequence " +
-                             std::to_string(record.state.weeks[s.week].snapshots[s.board].sequence) +
-                             " already"});
+        moves.push_back(
+            {packet, setUp_.paths.done(), "done",
+             "stale: " + what + " is merged at sequence " +
+                 std::to_string(record.state.weeks[s.week].snapshots[s.board].sequence) +
+                 " already"});
         break;
       case MergeResult::kLate:
         moves.push_back({packet, setUp_.paths.late(), "late",
@@ -201,8 +208,10 @@ void Toss::hubToss(const PacketChoice& choice) {
           break;
         }
         moves.push_back({packet, setUp_.paths.held(), "held",
-                         what + ": the week has not begun by the hub's clock; the sender's clock "
-                                "is " + skewText(merged.skewMs) + "; tried again by each toss",
+                         what +
+                             ": the week has not begun by the hub's clock; the sender's clock "
+                             "is " +
+                             skewText(merged.skewMs) + "; tried again by each toss",
                          true});
         break;
     }
@@ -222,7 +231,8 @@ void Toss::hubToss(const PacketChoice& choice) {
   snapshots.clear();
   at("snapshots saved");
   for (const Move& move : moves) finish(move);
-  if (choice.packets.empty() && choice.refused.empty() && choice.gone.empty()) say("no packets in " + setUp_.config.inbound);
+  if (choice.packets.empty() && choice.refused.empty() && choice.gone.empty())
+    say("no packets in " + setUp_.config.inbound);
   issueTables(record);
 }
 
@@ -263,7 +273,8 @@ void Toss::mergeOwnPending(HubRecord& record,
 
 void Toss::issueTables(HubRecord& record) {
   std::vector<RosterEntry> roster;
-  for (const LeagueMember& m : setUp_.config.members) roster.push_back({m.number, m.address, m.name});
+  for (const LeagueMember& m : setUp_.config.members)
+    roster.push_back({m.number, m.address, m.name});
 
   // A week the hub holds nothing of is never issued: a late packet of a
   // week forgotten must not bring an empty final.
@@ -324,7 +335,9 @@ void Toss::issueTables(HubRecord& record) {
       at("queued");
     }
     if (q.queued > 0 || q.busy > 0)
-      say("queued " + tableFileName(id, kept.tableVersion) + " for " + count(static_cast<size_t>(q.queued), "board") + (q.busy > 0 ? ", " + std::to_string(q.busy) + " busy (the next run)" : ""));
+      say("queued " + tableFileName(id, kept.tableVersion) + " for " +
+          count(static_cast<size_t>(q.queued), "board") +
+          (q.busy > 0 ? ", " + std::to_string(q.busy) + " busy (the next run)" : ""));
   }
 }
 
@@ -382,9 +395,9 @@ void Toss::boardToss(const PacketChoice& choice) {
       const bool kept = storeTable(setUp_, *bytes, table);
       at("stored");
       anyTable = true;
-      moves.push_back({packet, setUp_.paths.done(), "done",
-                       kept ? "kept: " + what
-                            : what + ": a version as new is kept already, this one is not"});
+      moves.push_back(
+          {packet, setUp_.paths.done(), "done",
+           kept ? "kept: " + what : what + ": a version as new is kept already, this one is not"});
     } catch (const quorel::RunError& error) {
       fail(packet.name + " stays where it is: the table is not kept: " + detailOf(error));
     }
@@ -403,7 +416,8 @@ void Toss::boardToss(const PacketChoice& choice) {
     }
   }
   for (const Move& move : moves) finish(move);
-  if (choice.packets.empty() && choice.refused.empty() && choice.gone.empty()) say("no packets in " + setUp_.config.inbound);
+  if (choice.packets.empty() && choice.refused.empty() && choice.gone.empty())
+    say("no packets in " + setUp_.config.inbound);
 }
 
 }  // namespace

@@ -33,8 +33,8 @@ TableQueueing queueTable(const LeagueSetUp& setUp, WeekId week, int64_t version,
     if (member.number == config.board) continue;
     const auto held = queued.find(member.number);
     if (held != queued.end() && held->second >= version) continue;
-    const std::string who = "board " + std::to_string(member.number) + " (" +
-                            formatFtnAddress(member.address) + ")";
+    const std::string who =
+        "board " + std::to_string(member.number) + " (" + formatFtnAddress(member.address) + ")";
     try {
       const std::string spool = setUp.paths.spool() + "/" + std::to_string(member.number);
       quorel::makeFolders(spool, kTableQueueLocation);
@@ -42,9 +42,9 @@ TableQueueing queueTable(const LeagueSetUp& setUp, WeekId week, int64_t version,
       quorel::linkOrCopyFile(table, file, kTableQueueLocation);
       const std::string flow = flowFileName(member.address, config.flavour);
       const size_t dot = flow.rfind('.');
-      const quorel::QueueResult done = quorel::queueForNode(
-          zoneOutbound(config.outbound, config.address.zone, member.address), flow.substr(0, dot),
-          flow.substr(dot + 1), file);
+      const quorel::QueueResult done =
+          quorel::queueForNode(zoneOutbound(config.outbound, config.address.zone, member.address),
+                               flow.substr(0, dot), flow.substr(dot + 1), file);
       if (done.what == quorel::Queued::kBusy) {
         ++result.busy;
         result.out += name + " for " + who + ": " + quorel::busyText(done) + "\n";

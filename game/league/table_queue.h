@@ -15,11 +15,11 @@
 namespace vexlot {
 
 struct TableQueueing {
-  int queued = 0;    // members whose flow file holds the table now
-  int busy = 0;      // binkd was in a session with them: the next run
+  int queued = 0;        // members whose flow file holds the table now
+  int busy = 0;          // binkd was in a session with them: the next run
   bool changed = false;  // `queued` (the record) changed
-  std::string out;   // a line per busy member
-  std::string err;   // a line per failure
+  std::string out;       // a line per busy member
+  std::string err;       // a line per failure
   bool failed = false;
 };
 

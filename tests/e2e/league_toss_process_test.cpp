@@ -22,15 +22,16 @@ TEST(LeagueTossProcess, TheHubTossesTheInboundAndABoardKeepsItsTable) {
   const fs::path named = f.send(3, kLeagueWeekStart + 20, {{"Bo", 700, 2}});
 
   // binkd's exec names the file it received; a cron sweep names none.
-  const CommandRun exec =
-      runCommand({"league", "toss", "--folder", f.game(1).string(), named.string()}, f.root(), {kMidweek});
+  const CommandRun exec = runCommand(
+      {"league", "toss", "--folder", f.game(1).string(), named.string()}, f.root(), {kMidweek});
   ASSERT_EQ(exec.exitCode, 0) << exec.err;
   EXPECT_EQ(exec.out,
             named.filename().string() +
                 " -> done (merged: board 3's 2027-W01, sequence 1799020800020, 1 player)\n"
                 "table 2027-W01 version 1799236800000 open: 1 board, 1 player\n"
                 "queued t-2027W01-1799236800000.vxl for 2 boards\n");
-  const CommandRun sweep = runCommand({"league", "toss", "--folder", f.game(1).string()}, f.root(), {kMidweek});
+  const CommandRun sweep =
+      runCommand({"league", "toss", "--folder", f.game(1).string()}, f.root(), {kMidweek});
   ASSERT_EQ(sweep.exitCode, 0) << sweep.err;
   EXPECT_NE(sweep.out.find("table 2027-W01 version 1799236800001 open: 2 boards, 2 players"),
             std::string::npos)
@@ -38,9 +39,9 @@ TEST(LeagueTossProcess, TheHubTossesTheInboundAndABoardKeepsItsTable) {
 
   const std::string table = tableFileName(kLeagueWeek, 1799236800001);
   fs::copy_file(f.league(1) / "spool" / "2" / table, f.inbound(2) / table);
-  const CommandRun board = runCommand({"league", "toss", "--folder", f.game(2).string(),
-                                       (f.inbound(2) / table).string()},
-                                      f.root(), {kMidweek});
+  const CommandRun board = runCommand(
+      {"league", "toss", "--folder", f.game(2).string(), (f.inbound(2) / table).string()}, f.root(),
+      {kMidweek});
   ASSERT_EQ(board.exitCode, 0) << board.err;
   EXPECT_EQ(board.out, table + " -> done (kept: 2027-W01 version 1799236800001 open)\n");
   EXPECT_EQ(f.keptTable(2), f.keptTable(1));
@@ -50,8 +51,8 @@ TEST(LeagueTossProcess, AFileOutsideTheInboundIsRefusedWithExitOne) {
   LeagueFixture f;
   const fs::path stray = f.root() / snapshotFileName(2, kLeagueWeek, kLeagueWeekStart + 10);
   TempDir::write(stray, f.snapshot(2, kLeagueWeekStart + 10, {{"Ada", 900, 5}}));
-  const CommandRun run =
-      runCommand({"league", "toss", "--folder", f.game(1).string(), stray.string()}, f.root(), {kMidweek});
+  const CommandRun run = runCommand(
+      {"league", "toss", "--folder", f.game(1).string(), stray.string()}, f.root(), {kMidweek});
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_EQ(run.err, "vexlot league toss: " + stray.string() + " is not in the league's inbound " +
                          f.inbound(1).string() + ": not taken\n");

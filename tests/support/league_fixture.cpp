@@ -19,10 +19,9 @@ LeagueFixture::LeagueFixture(int32_t boards, std::string_view hubLines) : boards
     fs::create_directories(game(b));
     fs::create_directories(inbound(b));
     fs::create_directories(outbound(b));
-    std::string cfg = "league demo\nrole " + std::string(b == 1 ? "hub" : "board") +
-                      "\nboard " + std::to_string(b) + "\naddress 1:1/" + std::to_string(b) +
-                      "\noutbound " + outbound(b).string() + "\ninbound " + inbound(b).string() +
-                      "\n";
+    std::string cfg = "league demo\nrole " + std::string(b == 1 ? "hub" : "board") + "\nboard " +
+                      std::to_string(b) + "\naddress 1:1/" + std::to_string(b) + "\noutbound " +
+                      outbound(b).string() + "\ninbound " + inbound(b).string() + "\n";
     if (b == 1) {
       for (int32_t m = 1; m <= boards; ++m)
         cfg += "member " + std::to_string(m) + " 1:1/" + std::to_string(m) + " " +
@@ -48,7 +47,8 @@ std::string LeagueFixture::snapshot(int32_t board, int64_t sequence,
                                     std::vector<LeaguePlayer> players, WeekId week,
                                     std::optional<int64_t> clockMs, std::string league,
                                     const KeyPair* signer) const {
-  Snapshot s{std::move(league), week, board, sequence, clockMs.value_or(sequence), std::move(players)};
+  Snapshot s{std::move(league), week, board, sequence, clockMs.value_or(sequence),
+             std::move(players)};
   return encodeLeaguePacket(s, (signer ? *signer : leagueKeysOf(board)).secretKey);
 }
 
@@ -106,7 +106,8 @@ std::map<std::string, std::string> LeagueFixture::state() const {
 std::vector<std::string> LeagueFixture::namesIn(const fs::path& folder) const {
   std::vector<std::string> names;
   if (!fs::exists(folder)) return names;
-  for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
+  for (const auto& e : fs::directory_iterator(folder))
+    names.push_back(e.path().filename().string());
   std::sort(names.begin(), names.end());
   return names;
 }

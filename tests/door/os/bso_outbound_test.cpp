@@ -362,8 +362,10 @@ TEST(MoveAcrossFileSystems, ARunKilledAnywhereInTheCopyEndsAsOneWholeRunWould) {
   const Case cases[] = {
       {"killed while writing the copy", {{".p.vxp.part", "the pac"}}, "p.vxp", 1},
       {"killed before the original's removal", {{"p.vxp", "the packet"}}, "p.vxp", 1},
-      {"... when its name was taken", {{"p.vxp", "an older one"}, {"p.vxp.1", "the packet"}},
-       "p.vxp.1", 2},
+      {"... when its name was taken",
+       {{"p.vxp", "an older one"}, {"p.vxp.1", "the packet"}},
+       "p.vxp.1",
+       2},
       {"a same-sized other file under the name", {{"p.vxp", "the rocket"}}, "p.vxp.1", 2},
   };
   for (const Case& c : cases) {
@@ -388,7 +390,8 @@ TEST(MoveAcrossFileSystems, AnInboundOnAnotherFileSystemIsCopiedThenRemoved) {
     GTEST_SKIP() << "no /dev/shm to put an inbound on";
   const fs::path inbound = pattern;
   TempDir dir;
-  struct stat a {}, b {};
+  struct stat a {
+  }, b{};
   ::stat(inbound.c_str(), &a);
   ::stat(dir.path().c_str(), &b);
   if (a.st_dev == b.st_dev) {

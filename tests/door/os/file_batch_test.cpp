@@ -18,7 +18,8 @@ using vexlot::testing::TempDir;
 
 std::vector<std::string> namesIn(const fs::path& folder) {
   std::vector<std::string> names;
-  for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
+  for (const auto& e : fs::directory_iterator(folder))
+    names.push_back(e.path().filename().string());
   std::sort(names.begin(), names.end());
   return names;
 }
@@ -52,8 +53,8 @@ TEST(ReplaceFilesTogether, AFailureLeavesTheFilesNotRenamedAsTheyWereAndNoTempor
 
 TEST(RemoveTemporariesIn, TakesOnlyRegularFilesNamedAsTemporaries) {
   TempDir dir;
-  for (const char* name : {".2.snapshot.a1B2c3", ".table.ZZZZZZ", ".x.abc", "table", ".hidden",
-                           ".table.a1B2c3d"})
+  for (const char* name :
+       {".2.snapshot.a1B2c3", ".table.ZZZZZZ", ".x.abc", "table", ".hidden", ".table.a1B2c3d"})
     TempDir::write(dir.path() / name, "x");
   fs::create_directory(dir.path() / ".dir.abcdef");
   fs::create_symlink("table", dir.path() / ".link.abcdef");

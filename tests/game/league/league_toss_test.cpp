@@ -41,7 +41,16 @@ size_t countIn(const LeagueFixture& f, const char* folder) {
 
 // ---- the hub, from a table of cases
 
-enum class Kind { kGood, kForged, kOtherLeague, kUnknownBoard, kMalformed, kTooBig, kTable, kPending };
+enum class Kind {
+  kGood,
+  kForged,
+  kOtherLeague,
+  kUnknownBoard,
+  kMalformed,
+  kTooBig,
+  kTable,
+  kPending
+};
 
 struct Sent {
   int32_t board;
@@ -65,7 +74,8 @@ void play(const LeagueFixture& f, const Sent& s) {
       f.deliver(1, name, f.snapshot(s.board, s.sequence, s.players, kLeagueWeek, clock));
       break;
     case Kind::kForged:
-      f.deliver(1, name, f.snapshot(s.board, s.sequence, s.players, kLeagueWeek, clock, "demo", &other));
+      f.deliver(1, name,
+                f.snapshot(s.board, s.sequence, s.players, kLeagueWeek, clock, "demo", &other));
       break;
     case Kind::kOtherLeague:
       f.deliver(1, name, f.snapshot(s.board, s.sequence, s.players, kLeagueWeek, clock, "other"));
@@ -82,7 +92,8 @@ void play(const LeagueFixture& f, const Sent& s) {
       break;
     case Kind::kTable: {
       LeagueTable t{"demo", kLeagueWeek, s.sequence, TableState::kOpen, {}, {}, {}};
-      f.deliver(1, tableFileName(kLeagueWeek, s.sequence), encodeLeaguePacket(t, leagueKeysOf(1).secretKey));
+      f.deliver(1, tableFileName(kLeagueWeek, s.sequence),
+                encodeLeaguePacket(t, leagueKeysOf(1).secretKey));
       break;
     }
     case Kind::kPending:
@@ -105,43 +116,91 @@ TEST(LeagueTossHub, MergesWhatItShouldAndPutsEveryPacketWhereItBelongs) {
   const Case cases[] = {
       {"a week's packets, each once",
        {{kLeagueMidweek, {{2, kT + 10, ada}, {3, kT + 20, bo}}}},
-       {{"Ada", 2, 900, 5}, {"Bo", 3, 700, 2}}, 2, 0, 0, 0},
+       {{"Ada", 2, 900, 5}, {"Bo", 3, 700, 2}},
+       2,
+       0,
+       0,
+       0},
       {"a replayed old sequence",
-       {{kLeagueMidweek, {{2, kT + 20, ada}}}, {kLeagueMidweek + kHour, {{2, kT + 10, {{"Ada", 100, 1}}}}}},
-       {{"Ada", 2, 900, 5}}, 2, 0, 0, 0},
+       {{kLeagueMidweek, {{2, kT + 20, ada}}},
+        {kLeagueMidweek + kHour, {{2, kT + 10, {{"Ada", 100, 1}}}}}},
+       {{"Ada", 2, 900, 5}},
+       2,
+       0,
+       0,
+       0},
       {"a forged signature",
        {{kLeagueMidweek, {{2, kT + 10, ada, Kind::kForged}, {3, kT + 20, bo}}}},
-       {{"Bo", 3, 700, 2}}, 1, 1, 0, 0},
+       {{"Bo", 3, 700, 2}},
+       1,
+       1,
+       0,
+       0},
       {"another league",
        {{kLeagueMidweek, {{2, kT + 10, ada, Kind::kOtherLeague}, {3, kT + 20, bo}}}},
-       {{"Bo", 3, 700, 2}}, 1, 1, 0, 0},
+       {{"Bo", 3, 700, 2}},
+       1,
+       1,
+       0,
+       0},
       {"a board not in the roster",
        {{kLeagueMidweek, {{2, kT + 10, ada, Kind::kUnknownBoard}, {3, kT + 20, bo}}}},
-       {{"Bo", 3, 700, 2}}, 1, 1, 0, 0},
+       {{"Bo", 3, 700, 2}},
+       1,
+       1,
+       0,
+       0},
       {"a malformed packet, one too big and a table",
        {{kLeagueMidweek,
-         {{2, 0, {}, Kind::kMalformed}, {2, 0, {}, Kind::kTooBig}, {1, kT + 5, {}, Kind::kTable},
+         {{2, 0, {}, Kind::kMalformed},
+          {2, 0, {}, Kind::kTooBig},
+          {1, kT + 5, {}, Kind::kTable},
           {3, kT + 20, bo}}}},
-       {{"Bo", 3, 700, 2}}, 1, 3, 0, 0},
+       {{"Bo", 3, 700, 2}},
+       1,
+       3,
+       0,
+       0},
       {"a week not begun, merged from held/ once begun",
-       {{kT - 2 * kHour, {{2, kT + 10, ada, Kind::kGood, kT + 10}}}, {kT - kHour, {}},
+       {{kT - 2 * kHour, {{2, kT + 10, ada, Kind::kGood, kT + 10}}},
+        {kT - kHour, {}},
         {kLeagueMidweek, {{3, kT + 20, bo}}}},
-       {{"Ada", 2, 900, 5}, {"Bo", 3, 700, 2}}, 2, 0, 0, 0},
+       {{"Ada", 2, 900, 5}, {"Bo", 3, 700, 2}},
+       2,
+       0,
+       0,
+       0},
       {"a packet after the grace",
        {{kLeagueMidweek, {{2, kT + 10, ada}}}, {kLeagueAfterGrace, {{3, kT + 20, bo}}}},
-       {{"Ada", 2, 900, 5}}, 1, 0, 1, 0},
+       {{"Ada", 2, 900, 5}},
+       1,
+       0,
+       1,
+       0},
       {"a board's state made anew: a lower sequence, a later clock",
        {{kLeagueMidweek, {{2, kT + 5000, ada}}},
         {kLeagueMidweek + kHour, {{2, kT + 4000, {{"Cy", 10, 1}}, Kind::kGood, kT + 9000}}}},
-       {{"Ada", 2, 900, 5}}, 2, 0, 0, 0},
+       {{"Ada", 2, 900, 5}},
+       2,
+       0,
+       0,
+       0},
       {"... and its next save, past the old sequence",
        {{kLeagueMidweek, {{2, kT + 5000, ada}}},
         {kLeagueMidweek + kHour, {{2, kT + 4000, {{"Cy", 10, 1}}, Kind::kGood, kT + 9000}}},
         {kLeagueMidweek + 2 * kHour, {{2, kT + 9001, {{"Cy", 20, 2}}}}}},
-       {{"Cy", 2, 20, 2}}, 3, 0, 0, 0},
+       {{"Cy", 2, 20, 2}},
+       3,
+       0,
+       0,
+       0},
       {"the hub's own pending snapshot",
        {{kLeagueMidweek, {{1, kT + 30, {{"Hal", 800, 3}}, Kind::kPending}, {3, kT + 20, bo}}}},
-       {{"Hal", 1, 800, 3}, {"Bo", 3, 700, 2}}, 1, 0, 0, 0},
+       {{"Hal", 1, 800, 3}, {"Bo", 3, 700, 2}},
+       1,
+       0,
+       0,
+       0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -178,7 +237,8 @@ TEST(LeagueTossHub, SaysWhyAPacketIsRefusedHeldOrLateInTheLogAndOnStandardError)
       << held.err;
   // Tried again, still held: said, but neither moved nor logged again.
   const LeagueOutcome again = f.toss(1, kLeagueMidweek + 1);
-  EXPECT_NE(again.out.find("-> still held (2027-W02 has not begun)"), std::string::npos) << again.out;
+  EXPECT_NE(again.out.find("-> still held (2027-W02 has not begun)"), std::string::npos)
+      << again.out;
 
   const std::string log = TempDir::read(f.league(1) / "league.log");
   EXPECT_NE(log.find("2027-01-06 12:00:00 " + name + ": bad: the signature is not board 2's\n"),
@@ -250,7 +310,8 @@ TEST(LeagueTossHub, AHubWhoseLeagueFolderWasWipedMidweekEndsWithTheSamePlayers) 
   std::vector<std::pair<std::string, std::string>> sent;
   for (int32_t board : {2, 3}) {
     const int64_t seq = kT + board;
-    const std::string bytes = f.snapshot(board, seq, {{"P" + std::to_string(board), 100 * board, board}});
+    const std::string bytes =
+        f.snapshot(board, seq, {{"P" + std::to_string(board), 100 * board, board}});
     sent.push_back({snapshotFileName(board, kLeagueWeek, seq), bytes});
     f.deliver(1, sent.back().first, bytes);
   }
@@ -288,8 +349,10 @@ TEST(LeagueTossHub, NeverTakesALinkAFifoOrAFolderFromTheInbound) {
   EXPECT_FALSE(f.keptTable(1));
 
   // Named by binkd's exec, each is refused unopened.
-  const LeagueOutcome named = f.toss(1, kLeagueMidweek, {(f.inbound(1) / snapshotFileName(2, kLeagueWeek, kT + 10)).string(),
-                                                         (f.inbound(1) / "s3-2027W01-1.vxl").string()});
+  const LeagueOutcome named =
+      f.toss(1, kLeagueMidweek,
+             {(f.inbound(1) / snapshotFileName(2, kLeagueWeek, kT + 10)).string(),
+              (f.inbound(1) / "s3-2027W01-1.vxl").string()});
   EXPECT_EQ(named.exitCode, 1);
   EXPECT_NE(named.err.find("is not a regular file: not taken"), std::string::npos) << named.err;
   EXPECT_EQ(f.namesIn(f.inbound(1)).size(), 3u);
@@ -311,7 +374,8 @@ TEST(LeagueTossHub, TakesOnlyTheNamedFilesThatLieInTheInbound) {
   };
   const Case cases[] = {
       {stray.string(), "is not in the league's inbound"},
-      {(f.inbound(1) / ".." / "elsewhere" / stray.filename()).string(), "is not in the league's inbound"},
+      {(f.inbound(1) / ".." / "elsewhere" / stray.filename()).string(),
+       "is not in the league's inbound"},
       {(f.inbound(1) / "mail.pkt").string(), "is not named as a league packet"},
   };
   for (const Case& c : cases) {
@@ -343,7 +407,8 @@ TEST(LeagueTossHub, TakesPacketsFromAnInboundOnAnotherFileSystem) {
     GTEST_SKIP() << "no /dev/shm to put an inbound on";
   const fs::path inbound = pattern;
   LeagueFixture f;
-  struct stat a {}, b {};
+  struct stat a {
+  }, b{};
   ::stat(inbound.c_str(), &a);
   ::stat(f.root().c_str(), &b);
   if (a.st_dev == b.st_dev) {
@@ -387,7 +452,8 @@ TEST(LeagueTossHub, QueuesEachNewTableOnceForEveryOtherMemberBusyOnesOnTheNextRu
   EXPECT_EQ(first.exitCode, 0) << first.err;
   const std::string table = tableFileName(kLeagueWeek, kLeagueMidweek);
   EXPECT_NE(first.out.find("for 1 board, 1 busy (the next run)"), std::string::npos) << first.out;
-  EXPECT_NE(first.out.find("00010002.bsy is held (by process 4242"), std::string::npos) << first.out;
+  EXPECT_NE(first.out.find("00010002.bsy is held (by process 4242"), std::string::npos)
+      << first.out;
   EXPECT_EQ(flowOf(f, 2), "");
   EXPECT_EQ(flowOf(f, 3), "^" + (f.league(1) / "spool" / "3" / table).string() + "\n");
   EXPECT_FALSE(fs::exists(f.outbound(1) / "00010001.hlo"));  // never to itself
@@ -410,7 +476,8 @@ TEST(LeagueTossHub, QueuesEachNewTableOnceForEveryOtherMemberBusyOnesOnTheNextRu
 }
 
 TEST(LeagueTossHub, QueuesInTheFlavourLeagueCfgNames) {
-  for (const auto& [line, ext] : {std::pair{"flavour crash\n", "clo"}, {"flavour normal\n", "flo"}}) {
+  for (const auto& [line, ext] :
+       {std::pair{"flavour crash\n", "clo"}, {"flavour normal\n", "flo"}}) {
     LeagueFixture f(2, line);
     f.send(2, kT + 10, {{"Ada", 900, 5}});
     ASSERT_EQ(f.toss(1, kLeagueMidweek).exitCode, 0);
@@ -423,7 +490,9 @@ TEST(LeagueTossHub, QueuesInTheFlavourLeagueCfgNames) {
 TEST(LeagueTossBoard, KeepsTheHighestVersionOfTheHubsTablesAndRefusesTheRest) {
   LeagueFixture f;
   const auto table = [&](int64_t version, std::string league = "demo", int32_t signer = 1) {
-    LeagueTable t{std::move(league), kLeagueWeek, version, TableState::kOpen, {}, {{"Ada", 2, static_cast<int64_t>(version), 1}}, {{2, kT + 1}}};
+    LeagueTable t{std::move(league), kLeagueWeek, version,
+                  TableState::kOpen, {},          {{"Ada", 2, static_cast<int64_t>(version), 1}},
+                  {{2, kT + 1}}};
     return encodeLeaguePacket(t, leagueKeysOf(signer).secretKey);
   };
   struct Case {
@@ -434,11 +503,13 @@ TEST(LeagueTossBoard, KeepsTheHighestVersionOfTheHubsTablesAndRefusesTheRest) {
   };
   const Case cases[] = {
       {"t-2027W01-5.vxl", table(5), "-> done (kept: 2027-W01 version 5 open)", 5},
-      {"t-2027W01-3.vxl", table(3), "-> done (2027-W01 version 3 open: a version as new is kept already, this one is not)", 5},
+      {"t-2027W01-3.vxl", table(3),
+       "-> done (2027-W01 version 3 open: a version as new is kept already, this one is not)", 5},
       {"t-2027W01-5.vxl.1", table(5), "a version as new is kept already", 5},
       {"t-2027W01-9.vxl", table(9, "demo", 3), "-> bad (the signature is not the hub's)", 5},
       {"t-2027W01-8.vxl", table(8, "other"), "-> bad (the packet is of league other, not demo)", 5},
-      {"s2-2027W01-7.vxl", f.snapshot(2, 7, {}), "-> bad (a snapshot: a board takes only the hub's tables)", 5},
+      {"s2-2027W01-7.vxl", f.snapshot(2, 7, {}),
+       "-> bad (a snapshot: a board takes only the hub's tables)", 5},
       {"t-2027W01-6.vxl", table(6), "-> done (kept: 2027-W01 version 6 open)", 6},
   };
   for (const Case& c : cases) {
@@ -464,7 +535,8 @@ TEST(LeagueTossBoard, KeepsTheTableTheHubQueuedForIt) {
   ASSERT_FALSE(line.empty());
   const fs::path spooled = line.substr(1, line.size() - 2);
   fs::copy_file(spooled, f.inbound(2) / spooled.filename());
-  const LeagueOutcome o = f.toss(2, kLeagueMidweek + 1000, {(f.inbound(2) / spooled.filename()).string()});
+  const LeagueOutcome o =
+      f.toss(2, kLeagueMidweek + 1000, {(f.inbound(2) / spooled.filename()).string()});
   EXPECT_EQ(o.exitCode, 0) << o.err;
   ASSERT_TRUE(f.keptTable(2));
   EXPECT_EQ(*f.keptTable(2), *f.keptTable(1));
@@ -533,7 +605,8 @@ TEST(LeagueTossHub, KilledAtAnyStepAndRunAgainEndsAsOneUndisturbedToss) {
 TEST(LeagueTossHub, TwoTossesAtOnceTakeTurnsAndEndAsOne) {
   LeagueFixture one, two;
   for (const LeagueFixture* f : {&one, &two})
-    for (int32_t board : {2, 3}) f->send(board, kT + board, {{"P" + std::to_string(board), board, 1}});
+    for (int32_t board : {2, 3})
+      f->send(board, kT + board, {{"P" + std::to_string(board), board, 1}});
   ASSERT_EQ(one.toss(1, kLeagueMidweek).exitCode, 0);
   std::vector<pid_t> children;
   for (int i = 0; i < 2; ++i) {
