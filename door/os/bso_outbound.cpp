@@ -256,7 +256,7 @@ std::optional<std::string> copyThenUnlink(int fromDir, const std::string& folder
 
   // Hidden, so that nobody takes it for a file while it is being written;
   // one left by a killed run is written anew.
-  const std::string temp = "." + name + ".part";
+  const std::string temp = "." + name + ".copy";
   ::unlinkat(toDir, temp.c_str(), 0);
   {
     Descriptor out(

@@ -360,7 +360,7 @@ TEST(MoveAcrossFileSystems, ARunKilledAnywhereInTheCopyEndsAsOneWholeRunWould) {
     size_t filesAfter;  // in done/
   };
   const Case cases[] = {
-      {"killed while writing the copy", {{".p.vxp.part", "the pac"}}, "p.vxp", 1},
+      {"killed while writing the copy", {{".p.vxp.copy", "the pac"}}, "p.vxp", 1},
       {"killed before the original's removal", {{"p.vxp", "the packet"}}, "p.vxp", 1},
       {"... when its name was taken",
        {{"p.vxp", "an older one"}, {"p.vxp.1", "the packet"}},
