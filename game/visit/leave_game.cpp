@@ -6,6 +6,7 @@
 #include "game/contest/scoreboard.h"
 #include "game/game.h"
 #include "game/game_error.h"
+#include "game/visit/league_screen.h"
 
 namespace vexlot {
 
@@ -21,7 +22,7 @@ void keepVisit(Game& game, bool finalScoreboard) {
     // A carrier lost at the final scoreboard changes nothing that was saved.
     if (finalScoreboard && game.door.session.carrierLost.value != 1) {
       game.fromMenu = 0;
-      SCOREBOARD(game);
+      SCOREBOARD(game, leagueExitLine(game));
     }
     // Whether or not the caller is still there: the board shows the files
     // to the next callers, and writing them shows this one nothing.
