@@ -1,9 +1,12 @@
 #include "game/visit/league_screen.h"
 
+#include <algorithm>
 #include <optional>
 #include <string_view>
 
 #include "door/os/errors.h"
+#include "door/text/ascii.h"
+#include "game/contest/player_file.h"
 #include "game/game.h"
 #include "game/key_prompt.h"
 #include "game/league/league_standings.h"
@@ -33,10 +36,22 @@ NewestTable readNewestTable(const LeagueSetUp& setUp) {
   }
 }
 
-// The caller as this board's snapshot names the caller.
+bool sameName(std::string_view a, std::string_view b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+    return quorel::asciiLower(x) == quorel::asciiLower(y);
+  });
+}
+
+// The caller as this board's snapshot names the caller: the record's name,
+// or, for a caller who left before the login found it, the record the login
+// would have found.
 std::optional<std::string> callerName(Game& game) {
-  if (!game.hasRecord) return std::nullopt;
-  return packetName(game.currentRecord().name);
+  if (game.hasRecord) return packetName(game.currentRecord().name);
+  const std::string& userName = game.door.session.userName;
+  const std::string mended = newPlayerName(userName);
+  for (const PlayerRecord& r : game.players)
+    if (sameName(r.name, userName) || sameName(r.name, mended)) return packetName(r.name);
+  return std::nullopt;
 }
 
 std::string placeLine(Game& game, const NewestTable& newest) {
