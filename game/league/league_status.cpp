@@ -288,7 +288,7 @@ std::string text(const LeagueSetUp& setUp, const Status& status, int64_t nowMs) 
     line("table     " + weekIdText(table->week) + " version " + std::to_string(table->version) +
          " (" + stateText(table->state) + "), " + utcText(table->version) + " UTC, " +
          agoText(table->version, nowMs) + ", " + std::to_string(table->standings.size()) +
-         " players");
+         (table->standings.size() == 1 ? " player" : " players"));
   } else {
     line("table     none from the hub yet");
   }
