@@ -138,21 +138,42 @@ void readSent(const LeaguePaths& paths, Status& status) {
   }
 }
 
-// The log's held lines: "<utc time> held <file>: ... skew <ms> ms".  Read
-// loosely: any line with the word "held" and a number after "skew".
+// The skew a held line of the log tells, in ms: "... skew <ms> ms", or as
+// toss words it, "... the sender's clock is 26.0 h ahead of the hub's"
+// ("3 s behind").  Nothing for a line that tells none.
+std::optional<int64_t> skewOf(std::string_view line) {
+  if (const size_t at = line.rfind("skew "); at != std::string_view::npos) {
+    const std::vector<std::string_view> w = words(line.substr(at + 5));
+    if (w.size() >= 2 && w[1].starts_with("ms")) {
+      std::string_view digits = w[0];
+      if (digits.starts_with('+')) digits.remove_prefix(1);
+      if (const std::optional<int64_t> ms = number(digits)) return ms;
+    }
+  }
+  const size_t at = line.rfind("clock is ");
+  if (at == std::string_view::npos) return std::nullopt;
+  const std::vector<std::string_view> w = words(line.substr(at + 9));
+  if (w.size() < 3) return std::nullopt;
+  double size = 0;
+  const auto [end, error] = std::from_chars(w[0].data(), w[0].data() + w[0].size(), size);
+  if (error != std::errc() || end != w[0].data() + w[0].size() || size < 0 || size > 1e9)
+    return std::nullopt;
+  const double unit = w[1] == "s" ? 1000 : w[1] == "h" ? kMsPerHour : 0;
+  if (unit == 0 || (w[2] != "ahead" && w[2] != "behind")) return std::nullopt;
+  const auto ms = static_cast<int64_t>(size * unit + 0.5);
+  return w[2] == "ahead" ? ms : -ms;
+}
+
+// The log's lines of held packets, read loosely: "held" as a word or as
+// toss's ": held:", and a skew in either wording.
 void readSkew(const LeaguePaths& paths, Status& status) {
   const std::optional<std::string> text =
       readSmall(paths.root(), "league.log", kMostLogBytes, status.problems);
   if (!text) return;
   for (const std::string& line : quorel::splitLines(*text)) {
-    if (line.find(" held ") == std::string::npos) continue;
-    const size_t at = line.rfind("skew ");
-    if (at == std::string::npos) continue;
-    const std::vector<std::string_view> w = words(std::string_view(line).substr(at + 5));
-    if (w.empty()) continue;
-    std::string_view digits = w[0];
-    if (digits.starts_with('+')) digits.remove_prefix(1);
-    const std::optional<int64_t> ms = number(digits);
+    if (line.find(" held ") == std::string::npos && line.find(": held:") == std::string::npos)
+      continue;
+    const std::optional<int64_t> ms = skewOf(line);
     if (!ms) continue;
     Skew& s = status.skew;
     ++s.count;

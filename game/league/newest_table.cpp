@@ -7,7 +7,7 @@
 namespace vexlot {
 
 std::optional<LeagueTable> newestKeptTable(const LeagueSetUp& setUp,
-                                           std::vector<std::string>* problems) {
+                                           std::vector<std::string>& problems) {
   if (!quorel::findFile(setUp.paths.tables())) return std::nullopt;
   const PacketLimits limits = tableLimits();
   const std::vector<std::string> names =
@@ -18,19 +18,18 @@ std::optional<LeagueTable> newestKeptTable(const LeagueSetUp& setUp,
     const std::optional<std::string> bytes =
         quorel::readRegularFile(setUp.paths.tables(), *name, limits.bytes, why);
     if (!bytes) {
-      if (problems) problems->push_back(*name + ": " + why);
+      problems.push_back(*name + ": " + why);
       continue;
     }
     DecodedPacket decoded =
         decodeLeaguePacket(*bytes, setUp.config.league, leagueKeys(setUp), limits);
     if (!decoded.packet || !std::holds_alternative<LeagueTable>(*decoded.packet)) {
-      if (problems)
-        problems->push_back(*name + ": " + (decoded.reason.empty() ? "no table" : decoded.reason));
+      problems.push_back(*name + ": " + (decoded.reason.empty() ? "no table" : decoded.reason));
       continue;
     }
     LeagueTable table = std::get<LeagueTable>(std::move(*decoded.packet));
     if (*name != weekIdText(table.week) + ".table") {
-      if (problems) problems->push_back(*name + ": holds the table of " + weekIdText(table.week));
+      problems.push_back(*name + ": holds the table of " + weekIdText(table.week));
       continue;
     }
     return table;

@@ -19,6 +19,6 @@ namespace vexlot {
 // the week before it is tried.  Nothing when no table is held.  Throws
 // RunError when the folder is there but cannot be listed.
 std::optional<LeagueTable> newestKeptTable(const LeagueSetUp& setUp,
-                                           std::vector<std::string>* problems = nullptr);
+                                           std::vector<std::string>& problems);
 
 }  // namespace vexlot

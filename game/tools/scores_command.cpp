@@ -78,7 +78,7 @@ int leagueScores(const ScoresOptions& options) {
   std::vector<std::string> problems;
   std::optional<LeagueTable> table;
   try {
-    table = newestKeptTable(*setUp, &problems);
+    table = newestKeptTable(*setUp, problems);
   } catch (const quorel::RunError& error) {
     quorel::writeStandardError(what + setUp->paths.tables() + " does not read: " + error.what());
     return 1;

@@ -30,7 +30,9 @@ struct NewestTable {
 // the caller is told the standings are not there and plays on.
 NewestTable readNewestTable(const LeagueSetUp& setUp) {
   try {
-    return {newestKeptTable(setUp), false};
+    // What does not read is the sysop's to see (vexlot league status).
+    std::vector<std::string> problems;
+    return {newestKeptTable(setUp, problems), false};
   } catch (const quorel::RunError&) {
     return {std::nullopt, true};
   }

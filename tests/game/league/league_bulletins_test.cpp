@@ -95,14 +95,16 @@ TEST(LeagueBulletins, OneThatCannotBeWrittenThrowsAndLeavesTheOldOneWhole) {
 TEST(NewestKeptTable, IsTheNewestWeekThatVerifiesAsLoadBoardTablesKeepsIt) {
   TempDir game;
   const LeagueSetUp setUp = boardSetUp(game.path());
-  EXPECT_FALSE(newestKeptTable(setUp)) << "no league/tables yet";
+  std::vector<std::string> problems;
+  EXPECT_FALSE(newestKeptTable(setUp, problems)) << "no league/tables yet";
 
   LeagueTable week1 = demoTable({{"Al", 2, 5, 1}});
   LeagueTable week2 = demoTable({{"Bo", 2, 7, 1}}, week1.version + 1000);
   week2.week = {2027, 2};
   keepHubTable(setUp, week1);
   keepHubTable(setUp, week2);
-  ASSERT_EQ(newestKeptTable(setUp), week2);
+  ASSERT_EQ(newestKeptTable(setUp, problems), week2);
+  EXPECT_TRUE(problems.empty());
   EXPECT_EQ(*latestTable(loadBoardTables(setUp)), week2);
 
   // A newer week's file that another key signed, and one under another
@@ -112,8 +114,7 @@ TEST(NewestKeptTable, IsTheNewestWeekThatVerifiesAsLoadBoardTablesKeepsIt) {
   TempDir::write(setUp.paths.table({2027, 3}),
                  encodeLeaguePacket(week3, testing::boardKeyPair().secretKey));
   TempDir::write(setUp.paths.table({2027, 4}), encodeLeaguePacket(week3, hubKeyPair().secretKey));
-  std::vector<std::string> problems;
-  EXPECT_EQ(newestKeptTable(setUp, &problems), week2);
+  EXPECT_EQ(newestKeptTable(setUp, problems), week2);
   ASSERT_EQ(problems.size(), 2u);
   EXPECT_TRUE(problems[0].starts_with("2027-W04.table: holds the table of 2027-W03")) << problems[0];
   EXPECT_TRUE(problems[1].starts_with("2027-W03.table: ")) << problems[1];

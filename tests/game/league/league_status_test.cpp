@@ -165,11 +165,19 @@ TEST(LeagueStatus, PacketsPutAsideAndTheClockSkewTheLogTellsOf) {
                  "skew 86400000 ms\n"
                  "2027-01-04 11:00:00 held s3-2027W02-9.vxl: week 2027-W02 has not begun, "
                  "skew -3000 ms\n"
-                 "2027-01-04 11:30:00 held \x1b[2J weird: skew lots ms\n");
+                 "2027-01-04 11:30:00 held \x1b[2J weird: skew lots ms\n"
+                 // As toss words it.
+                 "2027-01-04 11:40:00 s3-2027W02-8.vxl: held: snapshot of board 3: the week has "
+                 "not begun by the hub's clock; the sender's clock is 26.5 h ahead of the hub's; "
+                 "tried again by each toss\n"
+                 "2027-01-04 11:50:00 s3-2027W02-7.vxl: held: snapshot of board 3: the week has "
+                 "not begun by the hub's clock; the sender's clock is 4 s behind the hub's; tried "
+                 "again by each toss\n"
+                 "2027-01-04 11:55:00 t-2027W01-5.vxl: bad: the sender's clock is 9 h ahead\n");
   const std::string out = statusOf(setUp, false).out;
   EXPECT_NE(out.find("\npackets   1 late, 2 bad, 1 held\n"), std::string::npos) << out;
-  EXPECT_NE(out.find("\nskew      2 held in the log, largest 86400000 ms, last -3000 ms at "
-                     "2027-01-04 11:00:00\n"),
+  EXPECT_NE(out.find("\nskew      4 held in the log, largest 95400000 ms, last -4000 ms at "
+                     "2027-01-04 11:50:00\n"),
             std::string::npos)
       << out;
   EXPECT_NE(out.find("week      none yet"), std::string::npos);
@@ -180,9 +188,10 @@ TEST(LeagueStatus, PacketsPutAsideAndTheClockSkewTheLogTellsOf) {
   EXPECT_EQ(j.values().at("late"), "1");
   EXPECT_EQ(j.values().at("bad"), "2");
   EXPECT_EQ(j.values().at("held"), "1");
-  EXPECT_EQ(j.values().at("skew.seen"), "2");
-  EXPECT_EQ(j.values().at("skew.largestMs"), "86400000");
-  EXPECT_EQ(j.values().at("skew.lastMs"), "-3000");
+  EXPECT_EQ(j.values().at("skew.seen"), "4");
+  EXPECT_EQ(j.values().at("skew.largestMs"), "95400000");
+  EXPECT_EQ(j.values().at("skew.lastMs"), "-4000");
+  EXPECT_EQ(j.values().at("skew.lastAt"), "2027-01-04 11:50:00");
   EXPECT_EQ(j.values().at("week"), "null");
 }
 
