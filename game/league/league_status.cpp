@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cstdio>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -48,6 +49,9 @@ struct Status {
   BoardTables tables;
   size_t late = 0, bad = 0, held = 0;
   Skew skew;
+  // The hub's: each member's last sequence merged, and where that was read.
+  std::map<int32_t, int64_t> merged;
+  std::string mergedFrom;
   std::vector<std::string> problems;
 };
 
@@ -184,6 +188,57 @@ void readSkew(const LeaguePaths& paths, Status& status) {
   }
 }
 
+std::optional<int64_t> receiptOf(const LeagueTable& table, int32_t board) {
+  for (const Receipt& r : table.receipts)
+    if (r.board == board) return r.sequence;
+  return std::nullopt;
+}
+
+const LeagueTable* tableOf(const Status& status, WeekId week) {
+  const auto found = status.tables.weeks.find(week);
+  return found == status.tables.weeks.end() ? nullptr : &found->second;
+}
+
+// The week status speaks of: the newest of a pending snapshot's and a table's.
+std::optional<WeekId> currentWeek(const Status& status) {
+  std::optional<WeekId> week;
+  for (const PendingSnapshot& p : status.pending)
+    if (!week || p.week > *week) week = p.week;
+  if (const LeagueTable* table = latestTable(status.tables))
+    if (!week || table->week > *week) week = table->week;
+  return week;
+}
+
+// The hub's merge of the week: league/hub/<week>/<board>.snapshot, the
+// winning snapshots as toss keeps them; without that folder, the receipts
+// of the newest table.
+void readMerged(const LeagueSetUp& setUp, Status& status) {
+  const std::optional<WeekId> week = currentWeek(status);
+  const std::string folder = week ? setUp.paths.hub() + "/" + weekIdText(*week) : "";
+  if (week && quorel::findFile(folder)) {
+    status.mergedFrom = "league/hub/" + weekIdText(*week);
+    for (const LeagueMember& m : setUp.config.members) {
+      const std::string name = std::to_string(m.number) + ".snapshot";
+      const std::optional<std::string> bytes =
+          readSmall(folder, name, PacketLimits{}.bytes, status.problems);
+      if (!bytes) continue;
+      const auto parsed = parseLeaguePacket(*bytes);
+      const auto* packet = std::get_if<ParsedPacket>(&parsed);
+      const auto* snapshot = packet ? std::get_if<Snapshot>(&packet->packet) : nullptr;
+      if (snapshot == nullptr) {
+        status.problems.push_back(folder + "/" + name + ": holds no snapshot");
+        continue;
+      }
+      status.merged[m.number] = snapshot->sequence;
+    }
+    return;
+  }
+  if (const LeagueTable* table = latestTable(status.tables)) {
+    status.mergedFrom = "the table of " + weekIdText(table->week);
+    for (const Receipt& r : table->receipts) status.merged[r.board] = r.sequence;
+  }
+}
+
 Status readStatus(const LeagueSetUp& setUp) {
   const LeaguePaths& paths = setUp.paths;
   Status status;
@@ -204,28 +259,8 @@ Status readStatus(const LeagueSetUp& setUp) {
   status.bad = filesIn(paths.bad(), status.problems);
   status.held = filesIn(paths.held(), status.problems);
   readSkew(paths, status);
+  if (setUp.config.role == LeagueRole::kHub) readMerged(setUp, status);
   return status;
-}
-
-std::optional<int64_t> receiptOf(const LeagueTable& table, int32_t board) {
-  for (const Receipt& r : table.receipts)
-    if (r.board == board) return r.sequence;
-  return std::nullopt;
-}
-
-const LeagueTable* tableOf(const Status& status, WeekId week) {
-  const auto found = status.tables.weeks.find(week);
-  return found == status.tables.weeks.end() ? nullptr : &found->second;
-}
-
-// The week status speaks of: the newest of a pending snapshot's and a table's.
-std::optional<WeekId> currentWeek(const Status& status) {
-  std::optional<WeekId> week;
-  for (const PendingSnapshot& p : status.pending)
-    if (!week || p.week > *week) week = p.week;
-  if (const LeagueTable* table = latestTable(status.tables))
-    if (!week || table->week > *week) week = table->week;
-  return week;
 }
 
 // "3 h 2 min", "45 s", "2 d 4 h".
@@ -324,11 +359,13 @@ std::string text(const LeagueSetUp& setUp, const Status& status, int64_t nowMs) 
          " ms at " + printable(skew.lastAt));
   }
   if (config.role == LeagueRole::kHub) {
-    const LeagueTable* table = latestTable(status.tables);
-    line(std::string("members   last sequence merged, from the ") +
-         (table ? "table of " + weekIdText(table->week) : "hub's tables (none yet)"));
+    line("members   last sequence merged, from " +
+         (status.mergedFrom.empty() ? std::string("nothing yet: no merge, no table")
+                                    : status.mergedFrom));
     for (const LeagueMember& m : config.members) {
-      const std::optional<int64_t> merged = table ? receiptOf(*table, m.number) : std::nullopt;
+      const auto found = status.merged.find(m.number);
+      const std::optional<int64_t> merged =
+          found == status.merged.end() ? std::nullopt : std::optional(found->second);
       line("  " + std::to_string(m.number) + " " + formatFtnAddress(m.address) + " \"" +
            printable(m.name) + "\": " + (merged ? std::to_string(*merged) : "nothing merged"));
     }
@@ -441,11 +478,14 @@ std::string json(const LeagueSetUp& setUp, const Status& status, int64_t nowMs) 
          ",\"lastMs\":" + (skew.count ? std::to_string(skew.lastMs) : "null") +
          ",\"lastAt\":" + (skew.count ? jsonString(skew.lastAt) : "null") + "}";
 
+  out += ",\"mergedFrom\":" + (status.mergedFrom.empty() ? "null" : jsonString(status.mergedFrom));
   out += ",\"members\":[";
   if (config.role == LeagueRole::kHub) {
     for (size_t i = 0; i < config.members.size(); ++i) {
       const LeagueMember& m = config.members[i];
-      const std::optional<int64_t> merged = table ? receiptOf(*table, m.number) : std::nullopt;
+      const auto found = status.merged.find(m.number);
+      const std::optional<int64_t> merged =
+          found == status.merged.end() ? std::nullopt : std::optional(found->second);
       out += (i ? "," : "") + std::string("{\"board\":") + std::to_string(m.number) +
              ",\"address\":" + jsonString(formatFtnAddress(m.address)) +
              ",\"name\":" + jsonString(quorel::cp437ToUtf8(m.name)) + ",\"merged\":" + jsonNumber(merged) + "}";

@@ -214,6 +214,24 @@ TEST(LeagueStatus, TheHubShowsEachMembersLastSequenceMerged) {
   EXPECT_EQ(j.values().at("members.1.name"), "Tin Can BBS");
   EXPECT_EQ(j.values().at("members.1.merged"), "1799064000123");
   EXPECT_EQ(j.values().at("members.2.merged"), "null");
+
+  // Once toss keeps the week's winning snapshots, they say it first hand.
+  Snapshot far;
+  far.league = "demo";
+  far.week = kDemoWeek;
+  far.board = 3;
+  far.sequence = kSequence + 7;
+  far.clockMs = far.sequence;
+  fs::create_directories(setUp.paths.hub() + "/2027-W01");
+  TempDir::write(setUp.paths.hub() + "/2027-W01/3.snapshot",
+                 encodeLeaguePacket(far, testing::leagueKeysOf(3).secretKey));
+  const std::string fromHub = statusOf(setUp, false).out;
+  EXPECT_NE(fromHub.find("members   last sequence merged, from league/hub/2027-W01\n"
+                         "  1 1:1/1 \"Hub Board\": nothing merged\n"
+                         "  2 1:1/2 \"Tin Can BBS\": nothing merged\n"
+                         "  3 1:1/3 \"Far Board\": 1799064000130\n"),
+            std::string::npos)
+      << fromHub;
 }
 
 TEST(LeagueStatus, FilesThatDoNotReadAreSaidAndTheJsonStaysValid) {
