@@ -11,7 +11,6 @@
 #include "door/os/bso_outbound.h"
 #include "door/os/errors.h"
 #include "door/os/files.h"
-#include "door/terminal/cp437.h"
 #include "game/league/board_tables.h"
 
 namespace vexlot {
@@ -293,7 +292,8 @@ const char* stateText(TableState state) {
   return state == TableState::kFinal ? "final" : "open";
 }
 
-// A name from a table or league.cfg as the sysop's terminal may take it.
+// A text of a file (a name of league.cfg, a log's words, a path) as the
+// sysop's terminal may take it: no control byte.
 std::string printable(std::string_view text) {
   std::string out;
   for (const char c : text) {
@@ -488,7 +488,7 @@ std::string json(const LeagueSetUp& setUp, const Status& status, int64_t nowMs) 
           found == status.merged.end() ? std::nullopt : std::optional(found->second);
       out += (i ? "," : "") + std::string("{\"board\":") + std::to_string(m.number) +
              ",\"address\":" + jsonString(formatFtnAddress(m.address)) +
-             ",\"name\":" + jsonString(quorel::cp437ToUtf8(m.name)) + ",\"merged\":" + jsonNumber(merged) + "}";
+             ",\"name\":" + jsonString(m.name) + ",\"merged\":" + jsonNumber(merged) + "}";
     }
   }
   out += "]";
