@@ -25,7 +25,7 @@ Step backToMachine(Game& game) {
   if (door.session.carrierLost.value == 1) return Step::kLeaveGame;
   door.CLRSCR(0);
   door.SHOWFILE("slot.ans", 0, 1);
-  drawLeagueKey(game);
+  if (game.league) drawLeagueKey(game);
   return Step::kReadCommand;
 }
 

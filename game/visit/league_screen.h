@@ -1,7 +1,9 @@
 // The league in the visit, when the game folder is in one: the key L at the
 // machine prompt and its screen of the league's standings, the key's place
 // in the machine's legend, and the exit scoreboard's line with the caller's
-// league place.  Without a league each of them shows nothing.
+// league place.  Without a league each of them shows nothing; its callers
+// look at game.league first all the same: this code is laid out with the
+// league's (cmake/cold_text.ld), away from the pages a visit runs.
 #pragma once
 
 #include <string>

@@ -102,7 +102,7 @@ Step STARTVISIT(Game& game) {
 Step STARTGAME(Game& game) {
   game.turnsLeft = game.turnsPerDay;
   game.door.SHOWFILE("slot.ans", 0, 1);
-  drawLeagueKey(game);
+  if (game.league) drawLeagueKey(game);
   return Step::kPlayLoop;
 }
 
@@ -129,7 +129,7 @@ Step READCOMMAND(Game& game, bool showStatus) {
   if (answer == "S") {
     game.fromMenu = 1;
     const Step next = SCOREBOARD(game).value_or(Step::kReadCommand);
-    if (next == Step::kReadCommand) drawLeagueKey(game);
+    if (next == Step::kReadCommand && game.league) drawLeagueKey(game);
     return next;
   }
   // Without a league L stays a bet, as every other answer that is no command.

@@ -119,6 +119,22 @@ TEST(LeagueScreen, WithoutATableOrWithoutTheCallerItSaysSo) {
   }
 }
 
+TEST(LeagueScreen, AHangUpAtTheLeaguesScreenLeavesAndKeepsTheVisit) {
+  LeagueVisit v;
+  v.joinLeague();
+  keepHubTable(*v.game.league, demoTable({{"Jane q Caller", 2, 640000, 1}}));
+  v.answer("<Any Key>", " ")
+      .answer("<Any Key>", " ")
+      .answer("Play or Quit", "P")
+      .answer("V E X L O T", "L\r")
+      .hangUp("LEAGUE STANDINGS");
+  ASSERT_EQ(v.run(), 0);
+  EXPECT_EQ(v.sentAfterHangUp(), "") << "no machine, no scoreboard drawn for nobody";
+  const std::vector<std::string> saved = VisitFixture::linesOf("player.dat");
+  ASSERT_GE(saved.size(), 6u);
+  EXPECT_EQ(saved[5], R"("Jane q Caller","12-22-2026","640,000",640000,2)") << "the visit is kept";
+}
+
 // Without league.cfg the visit is the one before the league: the legend as
 // slot.ans draws it, L an answer like any other (a bet of nothing, one
 // turn), no league line at the exit.
