@@ -10,6 +10,7 @@ SECTIONS
     *:*league*.cpp.o(.text .text.*)
     *:ftn_address.cpp.o(.text .text.*)
     *:board_tables.cpp.o(.text .text.*)
+    *:newest_table.cpp.o(.text .text.*)
     *:bso_outbound.cpp.o(.text .text.*)
     *:private_file.cpp.o(.text .text.*)
     *:hub_state.cpp.o(.text .text.*)
