@@ -10,7 +10,6 @@ SECTIONS
     *:*league*.cpp.o(.text .text.*)
     *:ftn_address.cpp.o(.text .text.*)
     *:board_tables.cpp.o(.text .text.*)
-    *:newest_table.cpp.o(.text .text.*)
     *:bso_outbound.cpp.o(.text .text.*)
     *:private_file.cpp.o(.text .text.*)
     *:hub_state.cpp.o(.text .text.*)

@@ -12,7 +12,7 @@
 #include "game/contest/scores.h"
 #include "game/league/league_scores.h"
 #include "game/league/league_setup.h"
-#include "game/league/newest_table.h"
+#include "game/league/board_tables.h"
 
 namespace vexlot {
 
@@ -78,7 +78,7 @@ int leagueScores(const ScoresOptions& options) {
   std::vector<std::string> problems;
   std::optional<LeagueTable> table;
   try {
-    table = newestKeptTable(*setUp, problems);
+    table = newestKeptTable(*setUp, &problems);
   } catch (const quorel::RunError& error) {
     quorel::writeStandardError(what + setUp->paths.tables() + " does not read: " + error.what());
     return 1;

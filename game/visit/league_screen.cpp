@@ -10,7 +10,7 @@
 #include "game/game.h"
 #include "game/key_prompt.h"
 #include "game/league/league_standings.h"
-#include "game/league/newest_table.h"
+#include "game/league/board_tables.h"
 
 namespace vexlot {
 
@@ -32,7 +32,7 @@ NewestTable readNewestTable(const LeagueSetUp& setUp) {
   try {
     // What does not read is the sysop's to see (vexlot league status).
     std::vector<std::string> problems;
-    return {newestKeptTable(setUp, problems), false};
+    return {newestKeptTable(setUp, &problems), false};
   } catch (const quorel::RunError&) {
     return {std::nullopt, true};
   }

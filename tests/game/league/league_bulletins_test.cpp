@@ -11,7 +11,7 @@
 #include "door/os/errors.h"
 #include "game/league/board_tables.h"
 #include "game/league/league_standings.h"
-#include "game/league/newest_table.h"
+#include "game/league/board_tables.h"
 #include "support/league_folder.h"
 #include "support/temp_dir.h"
 
@@ -96,14 +96,14 @@ TEST(NewestKeptTable, IsTheNewestWeekThatVerifiesAsLoadBoardTablesKeepsIt) {
   TempDir game;
   const LeagueSetUp setUp = boardSetUp(game.path());
   std::vector<std::string> problems;
-  EXPECT_FALSE(newestKeptTable(setUp, problems)) << "no league/tables yet";
+  EXPECT_FALSE(newestKeptTable(setUp, &problems)) << "no league/tables yet";
 
   LeagueTable week1 = demoTable({{"Al", 2, 5, 1}});
   LeagueTable week2 = demoTable({{"Bo", 2, 7, 1}}, week1.version + 1000);
   week2.week = {2027, 2};
   keepHubTable(setUp, week1);
   keepHubTable(setUp, week2);
-  ASSERT_EQ(newestKeptTable(setUp, problems), week2);
+  ASSERT_EQ(newestKeptTable(setUp, &problems), week2);
   EXPECT_TRUE(problems.empty());
   EXPECT_EQ(*latestTable(loadBoardTables(setUp)), week2);
 
@@ -114,7 +114,7 @@ TEST(NewestKeptTable, IsTheNewestWeekThatVerifiesAsLoadBoardTablesKeepsIt) {
   TempDir::write(setUp.paths.table({2027, 3}),
                  encodeLeaguePacket(week3, testing::boardKeyPair().secretKey));
   TempDir::write(setUp.paths.table({2027, 4}), encodeLeaguePacket(week3, hubKeyPair().secretKey));
-  EXPECT_EQ(newestKeptTable(setUp, problems), week2);
+  EXPECT_EQ(newestKeptTable(setUp, &problems), week2);
   ASSERT_EQ(problems.size(), 2u);
   EXPECT_TRUE(problems[0].starts_with("2027-W04.table: holds the table of 2027-W03")) << problems[0];
   EXPECT_TRUE(problems[1].starts_with("2027-W03.table: ")) << problems[1];
