@@ -5,12 +5,16 @@
 # raw-mode echo program and a one-byte C program; its instructions under
 # callgrind; the exit with a player.dat of 100,000 through the real
 # program, a hang-up there, page turns on a loopback socket; then
-# player.dat's load, sort and save in-process, and the league's in-process
-# rows (a board's send, a save with a league less one without).  Builds a Release build in
-# build-bench, installs strace and valgrind if they are missing (as
-# scripts/test.sh installs its packages), and prints the table at the end.
+# player.dat's load, sort and save in-process; the league's: a board's send
+# and what a league adds to a visit's save, in-process, and a league hub's
+# toss of a week of 1,000 boards through the real program.  Builds a
+# Release build in build-bench, installs strace and valgrind if they are
+# missing (as scripts/test.sh installs its packages), and prints the table
+# at the end.
 # `scripts/bench.sh exit trace` runs only those groups of door_bench's rows
-# (bench/door_bench.cpp names them) and skips the in-process rows.
+# (bench/door_bench.cpp names them) and skips the in-process rows;
+# `scripts/bench.sh league` only the league's rows (bench/league_board_bench.cpp,
+# bench/league_bench.cpp).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -27,17 +31,27 @@ done
 
 # Release, as a board installs it; whatever the tree holds is what is measured.
 cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DVEXLOT_TESTS=OFF >/dev/null
-cmake --build build-bench -j "$(nproc)" --target door_bench player_file_bench league_board_bench \
-  >/dev/null
+cmake --build build-bench -j "$(nproc)" --target door_bench player_file_bench \
+  league_bench league_board_bench >/dev/null
 
 rows=$(mktemp)
 trap 'rm -f "$rows"' EXIT
 start=$SECONDS
 status=0
-build-bench/door_bench "$@" >>"$rows" || status=$?
+groups=()
+league=0
+for group in "$@"; do
+  if [[ $group == league ]]; then league=1; else groups+=("$group"); fi
+done
+if [[ $# -eq 0 || ${#groups[@]} -gt 0 ]]; then
+  build-bench/door_bench "${groups[@]}" >>"$rows" || status=$?
+fi
 if [[ $# -eq 0 ]]; then
   build-bench/player_file_bench >>"$rows" || status=$?
+fi
+if [[ $# -eq 0 || $league -eq 1 ]]; then
   build-bench/league_board_bench >>"$rows" || status=$?
+  build-bench/league_bench >>"$rows" || status=$?
 fi
 
 echo

@@ -8,7 +8,6 @@
 
 #include "door/lifecycle/error_log.h"
 #include "door/os/errors.h"
-#include "door/os/files.h"
 #include "game/game.h"
 #include "game/league/league_setup.h"
 #include "game/league/league_snapshot.h"
@@ -40,9 +39,7 @@ int64_t unixMs(Game& game) {
 
 }  // namespace
 
-void startLeague(Game& game) {
-  // The one look a game folder without a league pays for.
-  if (!quorel::entryStandsAsWritten(kLeagueConfigName)) return;
+void loadLeague(Game& game) {
   try {
     game.league = loadLeagueSetUp(".");
   } catch (const LeagueSetUpError& error) {

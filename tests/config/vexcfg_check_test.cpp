@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "support/league_game_folder.h"
+#include "support/league_folder.h"
 #include "support/temp_dir.h"
 
 namespace vexcfg {
@@ -189,28 +189,32 @@ TEST(VexcfgCheck, AFileTheDoorCannotReadIsARefusal) {
 // league.cfg and league.key is an error (exit 1), though the door starts
 // and plays without the league; without league.cfg nothing is said of it.
 TEST(VexcfgCheck, ReportsTheLeagueBesideTheConfiguration) {
-  using vexlot::testing::LeagueGameFolder;
+  namespace fs = std::filesystem;
+  const auto writeBoard = [](const fs::path& game) {
+    vexlot::testing::writeLeagueFiles(vexlot::testing::boardSetUp(game));
+  };
   const std::string configuration =
       crlf({"DOOR.SYS", "B", "J", "S", "25", "v.ans", "v.asc", "0"});
   struct Case {
     const char* name;
-    std::function<void(const LeagueGameFolder&)> setUp;
+    std::function<void(const fs::path&)> setUp;
     bool leagueWorks;
     std::vector<std::string> reportHas;
   };
   const Case cases[] = {
       {"a board's league",
-       [](const LeagueGameFolder& f) { f.writeBoard(); },
+       writeBoard,
        true,
        {"League file ", "/game/league.cfg:\n  board 2 in the league demo\nLeague key ",
         "/game/league.key:\n  there, readable by its owner only\n",
         "The door will start with this configuration (1 warning).\n"}},
       {"league.cfg with problems, and no key",
-       [](const LeagueGameFolder& f) {
-         std::string config = f.boardConfig("grace-hours soon\n");
+       [&](const fs::path& game) {
+         writeBoard(game);
+         std::string config = TempDir::read(game / "league.cfg") + "grace-hours soon\n";
          config.replace(config.find("role board"), 10, "role bored");
-         f.write(config);
-         std::filesystem::remove(f.game / "league.key");
+         TempDir::write(game / "league.cfg", config);
+         fs::remove(game / "league.key");
        },
        false,
        {"/game/league.cfg:\n  error: line 2: role is \"bored\", not board or hub\n"
@@ -220,21 +224,21 @@ TEST(VexcfgCheck, ReportsTheLeagueBesideTheConfiguration) {
         "The door will start with this configuration (1 warning), but the game will play "
         "without the league.\n"}},
       {"a key others may read",
-       [](const LeagueGameFolder& f) {
-         f.writeBoard();
-         std::filesystem::permissions(f.game / "league.key", std::filesystem::perms::group_read,
-                                      std::filesystem::perm_options::add);
+       [&](const fs::path& game) {
+         writeBoard(game);
+         fs::permissions(game / "league.key", fs::perms::group_read, fs::perm_options::add);
        },
        false,
        {"/game/league.key:\n  error: ", "chmod 600"}},
       {"a hub whose own member line has another key",
-       [](const LeagueGameFolder& f) {
-         f.write("league demo\nrole hub\nboard 1\naddress 1:1/1\noutbound /o\ninbound /i\n"
-                 "member 1 1:1/1 " +
-                 vexlot::publicKeyText(vexlot::testing::hubKeys().publicKey) + " \"Hub\"\n");
+       [](const fs::path& game) {
+         // The hub's league.cfg, with the board's key in league.key.
+         vexlot::LeagueSetUp hub = vexlot::testing::hubSetUp(game);
+         hub.keys = vexlot::testing::boardKeyPair();
+         vexlot::testing::writeLeagueFiles(hub);
        },
        false,
-       {"  the hub of the league demo, 1 board in its roster\n",
+       {"  the hub of the league demo, 3 boards in its roster\n",
         "  there, readable by its owner only\n  error: ",
         "lists board 1 with another key than "}},
   };
@@ -243,7 +247,7 @@ TEST(VexcfgCheck, ReportsTheLeagueBesideTheConfiguration) {
     TempDir dir;
     std::filesystem::create_directories("game");
     TempDir::write("game/node1.cfg", configuration);
-    c.setUp(LeagueGameFolder(dir.path() / "game"));
+    c.setUp(dir.path() / "game");
     const CheckReport report = checkConfigurationFile("game/node1.cfg", surroundings());
     EXPECT_TRUE(report.doorStarts);
     EXPECT_EQ(report.leagueWorks, c.leagueWorks) << report.text;

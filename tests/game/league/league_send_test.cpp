@@ -12,14 +12,13 @@
 #include "door/os/files.h"
 #include "game/contest/week.h"
 #include "game/league/league_snapshot.h"
-#include "support/league_game_folder.h"
+#include "support/league_folder.h"
 #include "support/temp_dir.h"
 
 namespace vexlot {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::LeagueGameFolder;
 using testing::TempDir;
 
 constexpr WeekId kWeek{2027, 1};
@@ -31,13 +30,11 @@ constexpr int64_t kMidweek = kStart + 60 * kHour;
 
 struct SendFixture {
   TempDir dir;
-  LeagueGameFolder folder{dir.path()};
-  LeagueSetUp setUp = [this] {
-    folder.writeBoard();
-    return folder.load();
-  }();
+  LeagueSetUp setUp = testing::boardSetUp(dir.path());
+  const fs::path outbound = setUp.config.outbound;
+  SendFixture() { fs::create_directories(outbound); }
 
-  fs::path flow() const { return folder.outbound() / "00010001.flo"; }
+  fs::path flow() const { return outbound / "00010001.flo"; }
   fs::path spooled(int64_t sequence, WeekId week = kWeek) const {
     return fs::path(setUp.paths.spool()) / snapshotFileName(2, week, sequence);
   }
@@ -56,17 +53,10 @@ struct SendFixture {
 
   // The hub's table of the week as the board keeps it, with a receipt for
   // this board when `receipt` is given.
-  void hubTable(int64_t version, std::optional<int64_t> receipt, WeekId week = kWeek) const {
-    LeagueTable t;
-    t.league = "demo";
-    t.week = week;
-    t.version = version;
-    t.roster = {{1, {1, 1, 1, 0}, "Hub"}, {2, {1, 1, 2, 0}, "Two"}};
-    t.standings = {{"Ada", 2, 600000, 1}};
-    t.receipts = {{1, version}};
-    if (receipt) t.receipts.push_back({2, *receipt});
-    fs::create_directories(setUp.paths.tables());
-    TempDir::write(setUp.paths.table(week), encodeLeaguePacket(t, testing::hubKeys().secretKey));
+  void hubTable(int64_t version, std::optional<int64_t> receipt) const {
+    std::vector<Receipt> receipts = {{1, version}};
+    if (receipt) receipts.push_back({2, *receipt});
+    testing::keepHubTable(setUp, testing::demoTable({{"Ada", 2, 600000, 1}}, version, receipts));
   }
 
   // binkd's session: every file of the flow file sent and deleted, and the
@@ -88,7 +78,7 @@ TEST(LeagueSend, QueuesASnapshotOnceAndAgainOnlyWhenTheHubHasNoReceiptAfterTheIn
   LeagueOutcome out = f.send(kMidweek + kMinute);
   EXPECT_EQ(out.exitCode, 0) << out.err;
   EXPECT_EQ(out.out, "2027-W01: queued sequence " + std::to_string(first) +
-                         " for the hub 1:1/1 in " + f.folder.outbound().string() + "\n");
+                         " for the hub 1:1/1 in " + f.outbound.string() + "\n");
   EXPECT_EQ(TempDir::read(f.spooled(first)), TempDir::read(f.setUp.paths.pendingSnapshot(kWeek)));
   EXPECT_EQ(TempDir::read(f.flow()), "^" + f.spooled(first).string() + "\n");
   EXPECT_EQ(TempDir::read(f.setUp.paths.sent()),
@@ -117,7 +107,7 @@ TEST(LeagueSend, QueuesASnapshotOnceAndAgainOnlyWhenTheHubHasNoReceiptAfterTheIn
   const int64_t second = f.save(kMidweek + 3 * kHour, kWeek, 2);
   out = f.send(kMidweek + 3 * kHour + kMinute);
   EXPECT_EQ(out.out, "2027-W01: queued sequence " + std::to_string(second) +
-                         " for the hub 1:1/1 in " + f.folder.outbound().string() + "\n");
+                         " for the hub 1:1/1 in " + f.outbound.string() + "\n");
   f.binkdSends();
 
   // The hub lost its disk: its table made anew has no receipt of this
@@ -129,7 +119,7 @@ TEST(LeagueSend, QueuesASnapshotOnceAndAgainOnlyWhenTheHubHasNoReceiptAfterTheIn
   out = f.send(kMidweek + 4 * kHour + kMinute);
   EXPECT_EQ(out.out, "2027-W01: sent again, no receipt from the hub after the interval: sequence " +
                          std::to_string(second) + " for the hub 1:1/1 in " +
-                         f.folder.outbound().string() + "\n");
+                         f.outbound.string() + "\n");
   EXPECT_EQ(TempDir::read(f.flow()), "^" + f.spooled(second).string() + "\n");
   EXPECT_EQ(TempDir::read(f.spooled(second)),
             TempDir::read(f.setUp.paths.pendingSnapshot(kWeek)));
@@ -137,8 +127,7 @@ TEST(LeagueSend, QueuesASnapshotOnceAndAgainOnlyWhenTheHubHasNoReceiptAfterTheIn
 
 TEST(LeagueSend, TheIntervalIsASetting) {
   SendFixture f;
-  f.folder.writeBoard("resend-minutes 5\n");
-  f.setUp = f.folder.load();
+  f.setUp.config.resendMinutes = 5;
   f.save(kMidweek);
   f.send(kMidweek);
   f.binkdSends();
@@ -149,7 +138,7 @@ TEST(LeagueSend, TheIntervalIsASetting) {
 TEST(LeagueSend, BinkdInASessionLeavesTheSnapshotForTheNextRun) {
   SendFixture f;
   const int64_t sequence = f.save(kMidweek);
-  const fs::path flag = f.folder.outbound() / "00010001.bsy";
+  const fs::path flag = f.outbound / "00010001.bsy";
   TempDir::write(flag, "4242\n");
 
   const LeagueOutcome out = f.send(kMidweek + kMinute);
@@ -204,15 +193,12 @@ TEST(LeagueSend, QueuesInTheHubsZoneAndPointFolder) {
   };
   for (const Case& c : cases) {
     SendFixture f;
-    std::string config = f.folder.boardConfig();
-    config.replace(config.find("hub 1:1/1"), 9, std::string("hub ") + c.hub);
-    f.folder.write(config);
-    fs::create_directories(f.folder.game / "outbound.002");
-    f.setUp = f.folder.load();
+    f.setUp.config.hub = parseFtnAddress(c.hub);
+    fs::create_directories(f.dir.path() / "outbound.002");
     const int64_t sequence = f.save(kMidweek);
     const LeagueOutcome out = f.send(kMidweek);
     EXPECT_EQ(out.exitCode, 0) << c.hub << ": " << out.err;
-    EXPECT_EQ(TempDir::read(f.folder.game / c.flow), "^" + f.spooled(sequence).string() + "\n")
+    EXPECT_EQ(TempDir::read(f.dir.path() / c.flow), "^" + f.spooled(sequence).string() + "\n")
         << c.hub;
   }
 }
@@ -229,7 +215,7 @@ TEST(LeagueSend, EachWeekHasItsLineAndABadOneFailsAlone) {
   EXPECT_EQ(out.exitCode, 1);
   EXPECT_EQ(out.out, "2027-W01: the hub has it (sequence " + std::to_string(one) +
                          ")\n2027-W02: queued sequence " + std::to_string(two) +
-                         " for the hub 1:1/1 in " + f.folder.outbound().string() + "\n");
+                         " for the hub 1:1/1 in " + f.outbound.string() + "\n");
   EXPECT_NE(out.err.find("vexlot league send: 2027-W03: "), std::string::npos) << out.err;
   EXPECT_NE(out.err.find("the next save writes it anew"), std::string::npos) << out.err;
   EXPECT_EQ(TempDir::read(f.flow()), "^" + f.spooled(two, {2027, 2}).string() + "\n");

@@ -14,14 +14,13 @@
 
 #include "door/os/errors.h"
 #include "game/contest/week.h"
-#include "support/league_game_folder.h"
+#include "support/league_folder.h"
 #include "support/temp_dir.h"
 
 namespace vexlot {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::LeagueGameFolder;
 using testing::TempDir;
 
 constexpr WeekId kWeek{2027, 1};
@@ -114,7 +113,7 @@ TEST(WeekSnapshot, AWeekPastAPacketsLimitsKeepsItsLeaders) {
   ASSERT_TRUE(cut.snapshot);
   Snapshot s = *cut.snapshot;
   s.sequence = s.clockMs = INT64_MAX;
-  const std::string bytesOut = encodeLeaguePacket(s, testing::boardKeys().secretKey);
+  const std::string bytesOut = encodeLeaguePacket(s, testing::boardKeyPair().secretKey);
   EXPECT_LE(bytesOut.size(), small.bytes);
   EXPECT_GT(cut.leftOut, 0u);
   EXPECT_EQ(s.players.size() + cut.leftOut, many.size());
@@ -122,11 +121,7 @@ TEST(WeekSnapshot, AWeekPastAPacketsLimitsKeepsItsLeaders) {
 
 struct WriterFixture {
   TempDir dir;
-  LeagueGameFolder folder{dir.path()};
-  LeagueSetUp setUp = [this] {
-    folder.writeBoard();
-    return folder.load();
-  }();
+  LeagueSetUp setUp = testing::boardSetUp(dir.path());
 
   Snapshot snapshot(std::vector<PlayerRecord> players, ContestHeader h = weekOne()) const {
     return *weekSnapshot("demo", 2, h, players).snapshot;
@@ -134,7 +129,7 @@ struct WriterFixture {
   // The pending file read back as the hub reads it.
   Snapshot pending(WeekId week = kWeek) const {
     const KeyLookup key = [](PacketKind, int32_t) {
-      return std::optional(testing::boardKeys().publicKey);
+      return std::optional(testing::boardKeyPair().publicKey);
     };
     const DecodedPacket d = decodeLeaguePacket(TempDir::read(setUp.paths.pendingSnapshot(week)),
                                                "demo", key);

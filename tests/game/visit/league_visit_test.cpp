@@ -19,7 +19,7 @@
 #include "game/league/league_packet.h"
 #include "game/league/league_snapshot.h"
 #include "support/door_fixture.h"
-#include "support/league_game_folder.h"
+#include "support/league_folder.h"
 #include "support/temp_dir.h"
 #include "support/visit_fixture.h"
 
@@ -27,7 +27,6 @@ namespace vexlot {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::LeagueGameFolder;
 using testing::TempDir;
 using testing::VisitFixture;
 
@@ -35,6 +34,12 @@ using testing::VisitFixture;
 constexpr WeekId kWeek{2026, 52};
 // 22 December 2026 14:30 UTC, as the virtual clock takes its time.
 constexpr int64_t kArrivesMs = 1797949800000;
+
+// Board 2's league.cfg and key in the game folder `game`, as a sysop leaves
+// them.
+void writeBoard(const fs::path& game) {
+  testing::writeLeagueFiles(testing::boardSetUp(game));
+}
 
 struct Played {
   std::string sent;        // every byte the caller received
@@ -46,10 +51,9 @@ struct Played {
 };
 
 // Three spins and Q, in a game folder that `setUp` may give a league.
-Played playVisit(const std::function<void(const LeagueGameFolder&)>& setUp) {
+Played playVisit(const std::function<void(const fs::path&)>& setUp) {
   VisitFixture v(VEXLOT_SOURCE_DIR "/assets");
-  const LeagueGameFolder folder(v.dir.path());
-  if (setUp) setUp(folder);
+  if (setUp) setUp(v.dir.path());
   v.windows = {"BBB BBB BBB"};
   v.answer("<Any Key>", " ")
       .answer("<Any Key>", " ")
@@ -67,7 +71,7 @@ Played playVisit(const std::function<void(const LeagueGameFolder&)>& setUp) {
   const fs::path pending = fs::path("league/pending") / (weekIdText(kWeek) + ".snapshot");
   if (fs::exists(pending)) {
     const KeyLookup key = [](PacketKind, int32_t) {
-      return std::optional(testing::boardKeys().publicKey);
+      return std::optional(testing::boardKeyPair().publicKey);
     };
     const DecodedPacket d = decodeLeaguePacket(TempDir::read(pending), "demo", key);
     EXPECT_TRUE(d.packet) << d.reason;
@@ -79,9 +83,8 @@ Played playVisit(const std::function<void(const LeagueGameFolder&)>& setUp) {
 
 TEST(LeagueVisit, ASaveLeavesTheWeeksSnapshotWithTheCallersBankrollAndGames) {
   const Played without = playVisit(nullptr);
-  const Played with = playVisit([](const LeagueGameFolder& f) { f.writeBoard(); });
+  const Played with = playVisit(writeBoard);
 
-  EXPECT_TRUE(with.sent == without.sent) << "the caller sees the same visit";
   EXPECT_EQ(with.playerFile, without.playerFile);
   EXPECT_EQ(with.errorLog, "");
   ASSERT_TRUE(with.pending) << "no snapshot after the save";
@@ -112,35 +115,36 @@ TEST(LeagueVisit, ASaveLeavesTheWeeksSnapshotWithTheCallersBankrollAndGames) {
 TEST(LeagueVisit, ALeagueWithProblemsLeavesTheVisitAsItWas) {
   struct Case {
     const char* name;
-    std::function<void(const LeagueGameFolder&)> setUp;
+    std::function<void(const fs::path&)> setUp;
     std::vector<std::string> logHas;
   };
   const Case cases[] = {
       {"league.cfg with two problems",
-       [](const LeagueGameFolder& f) {
-         std::string config = f.boardConfig("bogus 1\n");
+       [](const fs::path& game) {
+         writeBoard(game);
+         std::string config = TempDir::read(game / "league.cfg") + "bogus 1\n";
          config.replace(config.find("role board"), 10, "role bored");
-         f.write(config);
+         TempDir::write(game / "league.cfg", config);
        },
        {"/league.cfg line 2: role is \"bored\", not board or hub (the game plays without the "
         "league) ON 12-22-2026 AT 14:30:",
         "/league.cfg line 9: \"bogus\" is no setting of league.cfg (the game plays without the "
         "league)"}},
       {"no league.key",
-       [](const LeagueGameFolder& f) {
-         f.writeBoard();
-         fs::remove(f.game / "league.key");
+       [](const fs::path& game) {
+         writeBoard(game);
+         fs::remove(game / "league.key");
        },
        {"Vexlot league: ", "/league.key is missing: make the board's key with \"vexlot league "
                            "key\" (the game plays without the league)"}},
       {"league.key that others may read",
-       [](const LeagueGameFolder& f) {
-         f.writeBoard();
-         fs::permissions(f.game / "league.key", fs::perms::others_read, fs::perm_options::add);
+       [](const fs::path& game) {
+         writeBoard(game);
+         fs::permissions(game / "league.key", fs::perms::others_read, fs::perm_options::add);
        },
        {"Vexlot league: ", "chmod 600"}},
       {"league.cfg a folder",
-       [](const LeagueGameFolder& f) { fs::create_directories(f.game / "league.cfg"); },
+       [](const fs::path& game) { fs::create_directories(game / "league.cfg"); },
        {"Vexlot league: ", "does not read"}},
   };
   const Played without = playVisit(nullptr);
@@ -155,17 +159,18 @@ TEST(LeagueVisit, ALeagueWithProblemsLeavesTheVisitAsItWas) {
   }
 }
 
-// A snapshot that cannot be written: the visit goes on and ends as it would
-// have, the reason logged.
+// A snapshot that cannot be written: the visit goes on and ends as it does
+// when the snapshot is written, the reason logged.
 TEST(LeagueVisit, ASnapshotThatCannotBeWrittenIsLoggedAndTheVisitGoesOn) {
-  const Played without = playVisit(nullptr);
-  const Played p = playVisit([](const LeagueGameFolder& f) {
-    f.writeBoard();
-    fs::create_directories(f.game / "league");
-    TempDir::write(f.game / "league/pending", "a file where the folder goes");
+  const Played written = playVisit(writeBoard);
+  const Played p = playVisit([](const fs::path& game) {
+    writeBoard(game);
+    fs::create_directories(game / "league");
+    TempDir::write(game / "league/pending", "a file where the folder goes");
   });
-  EXPECT_TRUE(p.sent == without.sent);
-  EXPECT_EQ(p.playerFile, without.playerFile);
+  EXPECT_TRUE(p.sent == written.sent) << "the caller sees the visit the league's players see";
+  EXPECT_EQ(p.playerFile, written.playerFile);
+  EXPECT_FALSE(p.pending);
   EXPECT_NE(p.errorLog.find("Vexlot league: the week's snapshot was not written (the next save "
                             "writes it): error 75 at 2630: "),
             std::string::npos)
@@ -180,7 +185,7 @@ TEST(LeagueVisit, ASnapshotThatCannotBeWrittenIsLoggedAndTheVisitGoesOn) {
 TEST(LeagueVisit, AFullDiskAtTheSnapshotLeavesTheSaveWhole) {
   quorel::testing::DoorFixture d;
   TempDir dir;
-  LeagueGameFolder(dir.path()).writeBoard();
+  writeBoard(dir.path());
   d.door.session.userName = "ADA LOVELACE";
   Game game(d.door);
   DAYNUMBER(game);
@@ -195,7 +200,7 @@ TEST(LeagueVisit, AFullDiskAtTheSnapshotLeavesTheSaveWhole) {
   startLeague(game);
   ASSERT_TRUE(game.league);
   const Snapshot larger = *weekSnapshot("demo", 2, game.contest, game.players).snapshot;
-  ASSERT_LT(saveBytes, encodeLeaguePacket(larger, testing::boardKeys().secretKey).size());
+  ASSERT_LT(saveBytes, encodeLeaguePacket(larger, testing::boardKeyPair().secretKey).size());
 
   const pid_t child = fork();
   ASSERT_GE(child, 0);
@@ -236,7 +241,7 @@ TEST(LeagueVisit, AFullDiskAtTheSnapshotLeavesTheSaveWhole) {
 TEST(LeagueVisit, AResetDayOfNoWeekIsSaidOnce) {
   quorel::testing::DoorFixture d;
   TempDir dir;
-  LeagueGameFolder(dir.path()).writeBoard();
+  writeBoard(dir.path());
   Game game(d.door);
   startLeague(game);
   ASSERT_TRUE(game.afterSave);
