@@ -168,8 +168,7 @@ double timedSave(quorel::Door& door, const std::string& file, bool league) {
 
 void saveRow(quorel::Door& door, int players, int runs, const std::string& figure,
              bool withTarget) {
-  const std::string file =
-      vexlot::bench::playerFileOf(vexlot::bench::bigTable(players), kResetDay);
+  const std::string file = vexlot::bench::playerFileOf(vexlot::bench::bigTable(players), kResetDay);
   std::vector<double> with, without;
   timedSave(door, file, true);  // the league's folders made once
   for (int run = 0; run < runs; ++run) {
@@ -179,8 +178,7 @@ void saveRow(quorel::Door& door, int players, int runs, const std::string& figur
   const double more = quantile(with, 0.5) - quantile(without, 0.5);
   std::fprintf(stderr, "  save of %d players: median %.3f ms without a league, %.3f ms with\n",
                players, quantile(without, 0.5) * 1e3, quantile(with, 0.5) * 1e3);
-  vexlot::bench::printRow({figure, fixed(more * 1e3, 3, "ms"), "",
-                           withTarget ? "<= 1 ms" : "",
+  vexlot::bench::printRow({figure, fixed(more * 1e3, 3, "ms"), "", withTarget ? "<= 1 ms" : "",
                            withTarget ? std::optional<bool>(more <= 0.001) : std::nullopt});
 }
 
@@ -197,7 +195,8 @@ int main() {
   int code = 0;
   try {
     setUpBoard();
-    std::fprintf(stderr, "== the league: a board's send, %d runs; saves with and without, %d runs\n",
+    std::fprintf(stderr,
+                 "== the league: a board's send, %d runs; saves with and without, %d runs\n",
                  kSendRuns, kSaveRuns);
     if (!sendRow()) code = 1;
 

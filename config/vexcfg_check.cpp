@@ -42,9 +42,9 @@ class Report {
       line("The door would refuse to start with this configuration.");
     } else {
       const std::string warnings =
-          warnings_ == 0 ? ""
-                         : " (" + std::to_string(warnings_) +
-                               (warnings_ == 1 ? " warning)" : " warnings)");
+          warnings_ == 0
+              ? ""
+              : " (" + std::to_string(warnings_) + (warnings_ == 1 ? " warning)" : " warnings)");
       line("The door will start with this configuration" + warnings +
            (leagueBroken_ ? ", but the game will play without the league." : "."));
     }

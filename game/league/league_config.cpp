@@ -59,9 +59,9 @@ std::string quotedForMessage(std::string_view text) {
   return out + "\"";
 }
 
-const char* const kSettings[] = {"league",        "role",          "board",  "address",
+const char* const kSettings[] = {"league",        "role",          "board",    "address",
                                  "hub",           "hub-key",       "outbound", "inbound",
-                                 "ansi-bulletin", "text-bulletin", "member", "grace-hours",
+                                 "ansi-bulletin", "text-bulletin", "member",   "grace-hours",
                                  "flavour",       "resend-minutes"};
 
 bool isSetting(std::string_view name) {

@@ -61,7 +61,8 @@ SentRecord readSent(const LeaguePaths& paths) {
 std::string sentText(const SentRecord& sent) {
   std::string text;
   for (const auto& [week, q] : sent)
-    text += weekIdText(week) + " " + std::to_string(q.sequence) + " " + std::to_string(q.atMs) + "\n";
+    text +=
+        weekIdText(week) + " " + std::to_string(q.sequence) + " " + std::to_string(q.atMs) + "\n";
   return text;
 }
 
@@ -81,8 +82,7 @@ std::optional<int64_t> hubReceipt(const LeagueSetUp& setUp, WeekId week, std::st
   }
   const DecodedPacket decoded =
       decodeLeaguePacket(*bytes, setUp.config.league, leagueKeys(setUp), limits);
-  const LeagueTable* table =
-      decoded.packet ? std::get_if<LeagueTable>(&*decoded.packet) : nullptr;
+  const LeagueTable* table = decoded.packet ? std::get_if<LeagueTable>(&*decoded.packet) : nullptr;
   if (table == nullptr || table->week != week) {
     problem = setUp.paths.table(week) + ": " + (table ? "another week's table" : decoded.reason);
     return std::nullopt;
@@ -120,7 +120,10 @@ std::optional<Snapshot> pendingSnapshot(const LeagueSetUp& setUp, const std::str
 class Sender {
  public:
   Sender(const LeagueSetUp& setUp, int64_t nowMs)
-      : setUp_(setUp), config_(setUp.config), nowMs_(nowMs), sent_(readSent(setUp.paths)),
+      : setUp_(setUp),
+        config_(setUp.config),
+        nowMs_(nowMs),
+        sent_(readSent(setUp.paths)),
         sentBefore_(sent_) {}
 
   void week(const std::string& name) {
@@ -206,8 +209,9 @@ class Sender {
     const std::string to = " for the hub " + formatFtnAddress(hub) + " in " + outbound;
     if (result.what == quorel::Queued::kAlreadyThere)
       return say(label + "sequence " + std::to_string(sequence) + " already queued" + to);
-    say(label + (again ? "sent again, no receipt from the hub after the interval: sequence "
-                       : "queued sequence ") +
+    say(label +
+        (again ? "sent again, no receipt from the hub after the interval: sequence "
+               : "queued sequence ") +
         std::to_string(sequence) + to);
   }
 

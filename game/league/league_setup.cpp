@@ -67,9 +67,8 @@ KeyPair readLeagueKey(const LeaguePaths& paths) {
                              " is missing: make the board's key with \"vexlot league key\"");
     // The reader's own words name the file already.
     const std::string& detail = error.detail();
-    throw LeagueSetUpError(detail.find(paths.key()) == std::string::npos
-                               ? paths.key() + ": " + detail
-                               : detail);
+    throw LeagueSetUpError(
+        detail.find(paths.key()) == std::string::npos ? paths.key() + ": " + detail : detail);
   }
   const std::optional<KeyPair> keys = parseSecretKey(withoutLineEnd(keyText));
   if (!keys) throw LeagueSetUpError(paths.key() + " holds no league key");

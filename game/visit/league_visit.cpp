@@ -46,7 +46,8 @@ void loadLeague(Game& game) {
     const std::string message = error.what();
     for (size_t from = 0; from < message.size();) {
       const size_t end = std::min(message.find('\n', from), message.size());
-      logLeagueNote(game, message.substr(from, end - from) + " (the game plays without the league)");
+      logLeagueNote(game,
+                    message.substr(from, end - from) + " (the game plays without the league)");
       from = end + 1;
     }
     return;
@@ -61,8 +62,7 @@ void loadLeague(Game& game) {
                        const std::vector<PlayerRecord>& players) mutable {
     const LeagueSetUp& setUp = *game.league;
     try {
-      WeekSnapshot week =
-          weekSnapshot(setUp.config.league, setUp.config.board, header, players);
+      WeekSnapshot week = weekSnapshot(setUp.config.league, setUp.config.board, header, players);
       if (!week.snapshot) {
         if (!saidNoWeek) {
           char day[32];

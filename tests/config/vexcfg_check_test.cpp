@@ -193,8 +193,7 @@ TEST(VexcfgCheck, ReportsTheLeagueBesideTheConfiguration) {
   const auto writeBoard = [](const fs::path& game) {
     vexlot::testing::writeLeagueFiles(vexlot::testing::boardSetUp(game));
   };
-  const std::string configuration =
-      crlf({"DOOR.SYS", "B", "J", "S", "25", "v.ans", "v.asc", "0"});
+  const std::string configuration = crlf({"DOOR.SYS", "B", "J", "S", "25", "v.ans", "v.asc", "0"});
   struct Case {
     const char* name;
     std::function<void(const fs::path&)> setUp;
@@ -219,7 +218,8 @@ TEST(VexcfgCheck, ReportsTheLeagueBesideTheConfiguration) {
        false,
        {"/game/league.cfg:\n  error: line 2: role is \"bored\", not board or hub\n"
         "  error: line 9: grace-hours is \"soon\", not a number from 0 to 8760\n",
-        "/game/league.key:\n  error: ", "/game/league.key is missing: make the board's key with "
+        "/game/league.key:\n  error: ",
+        "/game/league.key is missing: make the board's key with "
         "\"vexlot league key\"\n",
         "The door will start with this configuration (1 warning), but the game will play "
         "without the league.\n"}},
@@ -239,8 +239,7 @@ TEST(VexcfgCheck, ReportsTheLeagueBesideTheConfiguration) {
        },
        false,
        {"  the hub of the league demo, 3 boards in its roster\n",
-        "  there, readable by its owner only\n  error: ",
-        "lists board 1 with another key than "}},
+        "  there, readable by its owner only\n  error: ", "lists board 1 with another key than "}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -92,9 +92,10 @@ TEST(LeagueSend, QueuesASnapshotOnceAndAgainOnlyWhenTheHubHasNoReceiptAfterTheIn
   // Sent by binkd; the hub's receipt has not come back yet.
   f.binkdSends();
   out = f.send(kMidweek + 30 * kMinute);
-  EXPECT_EQ(out.out,
-            "2027-W01: sent, waiting for the hub's receipt (queued at 2027-01-06 12:01:00 UTC; sent "
-            "again from 2027-01-06 13:01:00 UTC)\n");
+  EXPECT_EQ(
+      out.out,
+      "2027-W01: sent, waiting for the hub's receipt (queued at 2027-01-06 12:01:00 UTC; sent "
+      "again from 2027-01-06 13:01:00 UTC)\n");
   EXPECT_FALSE(fs::exists(f.flow()));
 
   // The hub's table acknowledges it: nothing more to do.
@@ -118,11 +119,10 @@ TEST(LeagueSend, QueuesASnapshotOnceAndAgainOnlyWhenTheHubHasNoReceiptAfterTheIn
   EXPECT_FALSE(fs::exists(f.flow()));
   out = f.send(kMidweek + 4 * kHour + kMinute);
   EXPECT_EQ(out.out, "2027-W01: sent again, no receipt from the hub after the interval: sequence " +
-                         std::to_string(second) + " for the hub 1:1/1 in " +
-                         f.outbound.string() + "\n");
+                         std::to_string(second) + " for the hub 1:1/1 in " + f.outbound.string() +
+                         "\n");
   EXPECT_EQ(TempDir::read(f.flow()), "^" + f.spooled(second).string() + "\n");
-  EXPECT_EQ(TempDir::read(f.spooled(second)),
-            TempDir::read(f.setUp.paths.pendingSnapshot(kWeek)));
+  EXPECT_EQ(TempDir::read(f.spooled(second)), TempDir::read(f.setUp.paths.pendingSnapshot(kWeek)));
 }
 
 TEST(LeagueSend, TheIntervalIsASetting) {

@@ -52,9 +52,11 @@ TEST(WeekSnapshot, TakesEachRecordAsAPacketCarriesIt) {
   const Case cases[] = {
       {"plain", record("Ada Lovelace", 1250000, 3), {"Ada Lovelace", 1250000, 3}},
       {"cents rounded", record("Bo", 1234.5, 1), {"Bo", 1235, 1}},
-      {"control bytes never leave the board", record("Eve\x1b[2J\x07\x7f", 10, 1),
+      {"control bytes never leave the board",
+       record("Eve\x1b[2J\x07\x7f", 10, 1),
        {"Eve?[2J??", 10, 1}},
-      {"a name cut to a packet's 40 bytes", record(std::string(50, 'x'), 10, 1),
+      {"a name cut to a packet's 40 bytes",
+       record(std::string(50, 'x'), 10, 1),
        {std::string(40, 'x'), 10, 1}},
       {"a bankroll past a packet's digits", record("Rich", 1e30, 1), {"Rich", kMostBankroll, 1}},
       {"an infinite bankroll", record("Inf", inf, 1), {"Inf", kMostBankroll, 1}},
@@ -91,8 +93,7 @@ TEST(WeekSnapshot, AWeekPastAPacketsLimitsKeepsItsLeaders) {
   rows.rows = 2;
   const WeekSnapshot byRows = weekSnapshot("demo", 2, weekOne(), week, rows);
   ASSERT_TRUE(byRows.snapshot);
-  EXPECT_EQ(byRows.snapshot->players,
-            (std::vector<LeaguePlayer>{{"Top", 900, 1}, {"Mid", 50, 1}}));
+  EXPECT_EQ(byRows.snapshot->players, (std::vector<LeaguePlayer>{{"Top", 900, 1}, {"Mid", 50, 1}}));
   EXPECT_EQ(byRows.leftOut, 1u);
 
   // Room for the frame and one row only.
@@ -131,8 +132,8 @@ struct WriterFixture {
     const KeyLookup key = [](PacketKind, int32_t) {
       return std::optional(testing::boardKeyPair().publicKey);
     };
-    const DecodedPacket d = decodeLeaguePacket(TempDir::read(setUp.paths.pendingSnapshot(week)),
-                                               "demo", key);
+    const DecodedPacket d =
+        decodeLeaguePacket(TempDir::read(setUp.paths.pendingSnapshot(week)), "demo", key);
     EXPECT_TRUE(d.packet) << d.reason;
     return d.packet ? std::get<Snapshot>(*d.packet) : Snapshot{};
   }

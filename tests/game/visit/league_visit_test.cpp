@@ -135,8 +135,9 @@ TEST(LeagueVisit, ALeagueWithProblemsLeavesTheVisitAsItWas) {
          writeBoard(game);
          fs::remove(game / "league.key");
        },
-       {"Vexlot league: ", "/league.key is missing: make the board's key with \"vexlot league "
-                           "key\" (the game plays without the league)"}},
+       {"Vexlot league: ",
+        "/league.key is missing: make the board's key with \"vexlot league "
+        "key\" (the game plays without the league)"}},
       {"league.key that others may read",
        [](const fs::path& game) {
          writeBoard(game);
