@@ -14,6 +14,7 @@
 
 #include "door/os/errors.h"
 #include "game/contest/week.h"
+#include "tests/support/disk_full.h"
 #include "support/league_folder.h"
 #include "support/temp_dir.h"
 
@@ -205,24 +206,9 @@ TEST(PendingSnapshot, AFullDiskLeavesTheOldSnapshotWhole) {
 
   std::vector<PlayerRecord> more;
   for (int i = 0; i < 50; ++i) more.push_back(record("Player " + std::to_string(i), 10, 1));
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    signal(SIGXFSZ, SIG_IGN);
-    const rlimit limit{old.size(), old.size()};
-    setrlimit(RLIMIT_FSIZE, &limit);
-    int code = 0;
-    try {
-      writePendingSnapshot(f.setUp, f.snapshot(more), kStart + 1);
-    } catch (const quorel::RunError& e) {
-      code = e.number();
-    }
-    _exit(code);
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), quorel::kDiskFull);
+  EXPECT_EQ(testing::errorNumberWhenFilesStopAt(
+                old.size(), [&] { writePendingSnapshot(f.setUp, f.snapshot(more), kStart + 1); }),
+            quorel::kDiskFull);
   EXPECT_EQ(TempDir::read(f.setUp.paths.pendingSnapshot(kWeek)), old);
   EXPECT_EQ(f.pendingNames(), std::vector<std::string>{"2027-W01.snapshot"});
   EXPECT_EQ(lastSequence(f.setUp.paths), kStart + 1);

@@ -18,6 +18,7 @@
 #include "game/contest/week.h"
 #include "game/league/league_packet.h"
 #include "game/league/league_snapshot.h"
+#include "tests/support/disk_full.h"
 #include "support/door_fixture.h"
 #include "support/league_folder.h"
 #include "support/temp_dir.h"
@@ -203,24 +204,8 @@ TEST(LeagueVisit, AFullDiskAtTheSnapshotLeavesTheSaveWhole) {
   const Snapshot larger = *weekSnapshot("demo", 2, game.contest, game.players).snapshot;
   ASSERT_LT(saveBytes, encodeLeaguePacket(larger, testing::boardKeyPair().secretKey).size());
 
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    signal(SIGXFSZ, SIG_IGN);
-    const rlimit limit{saveBytes, saveBytes};
-    setrlimit(RLIMIT_FSIZE, &limit);
-    int code = 0;
-    try {
-      SAVEPLAYERS(game);
-    } catch (...) {
-      code = 1;
-    }
-    _exit(code);
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0) << "the save went on";
+  EXPECT_EQ(testing::errorNumberWhenFilesStopAt(saveBytes, [&game] { SAVEPLAYERS(game); }), 0)
+      << "the save went on";
   const PlayerTable saved = parsePlayerFile(TempDir::read("player.dat"));
   ASSERT_EQ(saved.players.size(), 1u);
   EXPECT_EQ(saved.players[0].bankroll, 654321);
