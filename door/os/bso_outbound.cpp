@@ -4,6 +4,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <fnmatch.h>
+#include <signal.h>
 #include <stdio.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -96,6 +97,10 @@ bool writeAll(int fd, std::string_view bytes) {
   return true;
 }
 
+// What this program writes after its process number in a flag of its own,
+// so that a flag it left can be told from another program's.
+constexpr std::string_view kOwnFlagMark = " vexlot\n";
+
 // The node's busy flag, held for this object's life: taken as binkd takes
 // it, removed at the end whatever happens in between.
 class BusyFlag {
@@ -110,19 +115,16 @@ class BusyFlag {
   // False when another process holds it.  Throws RunError when it cannot
   // be made for another reason (no outbound, no right to write there).
   bool take() {
-    Descriptor fd(::open(path_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
-    if (!fd.isOpen()) {
-      if (errno == EEXIST) return false;
-      throwErrno(errno, 0, "taking " + path_);
-    }
-    held_ = true;
-    // binkd's own flags hold its process number; so does this one, for a
-    // sysop who finds one left behind.
-    const std::string line = std::to_string(::getpid()) + "\n";
-    if (!writeAll(fd.get(), line) || fd.close() != 0) throwErrno(errno, 0, "writing " + path_);
-    return true;
+    if (create()) return true;
+    // A run of this program killed while it held the flag (for the moment
+    // of one write) left it behind: binkd would refuse the node's sessions
+    // and every run find it busy until binkd's kill-old-bsy aged it out.
+    if (!leftByAKilledRun()) return false;
+    ::unlink(path_.c_str());
+    return create();
   }
 
+  // Who holds the flag, as far as it says, and since when.
   // Who holds the flag, as far as it says, and since when.
   void describe(QueueResult& busy) const {
     busy.flag = path_;
@@ -142,6 +144,42 @@ class BusyFlag {
   }
 
  private:
+  bool create() {
+    Descriptor fd(::open(path_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+    if (!fd.isOpen()) {
+      if (errno == EEXIST) return false;
+      throwErrno(errno, 0, "taking " + path_);
+    }
+    held_ = true;
+    // binkd's own flags hold its process number; so does this one, for a
+    // sysop who finds one left behind, and the mark of this program's.
+    const std::string line = std::to_string(::getpid()) + std::string(kOwnFlagMark);
+    if (!writeAll(fd.get(), line) || fd.close() != 0) throwErrno(errno, 0, "writing " + path_);
+    return true;
+  }
+
+  // Whether the flag is one of this program's whose process is gone.  Any
+  // other (binkd's, another mailer's, one naming a live process) is never
+  // taken: its process may live where this one cannot see it.
+  bool leftByAKilledRun() const {
+    Descriptor fd(::open(path_.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    struct stat st {};
+    std::string text;
+    if (!fd.isOpen() || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) ||
+        !readAll(fd.get(), 64, text))
+      return false;
+    const size_t digits = text.find_first_not_of("0123456789");
+    if (digits == 0 || digits == std::string::npos || digits > 9 ||
+        std::string_view(text).substr(digits) != kOwnFlagMark)
+      return false;
+    const pid_t pid = static_cast<pid_t>(std::atol(text.substr(0, digits).c_str()));
+    if (pid <= 0 || ::kill(pid, 0) == 0 || errno != ESRCH) return false;
+    // Still the same file, not one taken meanwhile by a run that found it
+    // first.
+    struct stat now {};
+    return ::lstat(path_.c_str(), &now) == 0 && now.st_dev == st.st_dev && now.st_ino == st.st_ino;
+  }
+
   std::string path_;
   bool held_ = false;
 };
