@@ -55,6 +55,21 @@ constexpr WeekId kWeek1{2027, 1};
 constexpr WeekId kWeek2{2027, 2};
 constexpr int64_t kADay = 86400;
 
+// Standings as lines, for a message that says which player is wrong.
+std::string text(const std::vector<Standing>& standings) {
+  std::string lines;
+  for (const Standing& s : sortedStandings(standings))
+    lines += "board " + std::to_string(s.board) + " \"" + s.name + "\" $" +
+             std::to_string(s.bankroll) + " " + std::to_string(s.games) + " games\n";
+  return lines;
+}
+
+size_t countOf(const std::string& text, const std::string& what) {
+  size_t n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
 bool stub(const CommandRun& run) {
   return run.err.find("not built yet") != std::string::npos;
 }
@@ -139,6 +154,7 @@ void deliveredTwice(LeagueWorld& w) {
         const fs::path taken = receiver->league() / "done" / name;
         if (!name.ends_with(".vxl") || !copied->insert(taken).second) continue;
         fs::copy_file(taken, receiver->binkd->inbound() / (name + ".1"));
+        ++w.copiesPut[receiver->number];
         const fs::path again = sender->root / ("resend" + std::to_string(++*resends)) / name;
         fs::create_directories(again.parent_path());
         fs::copy_file(taken, again);
@@ -265,6 +281,8 @@ void hubWiped(LeagueWorld& w) {
   w.serveHub(kWednesday);
   playTheWeek(w, kWednesday);
   round(w, kWednesday);
+  for (const char* outcome : {"done", "late", "bad", "held"})
+    w.packetsWiped[1] += static_cast<int>(filesIn(w.hub().league() / outcome).size());
   fs::remove_all(w.hub().league());
   w.serveHub(kThursday);
   w.visit(w.hub(), "Hal Hub", 2, kThursday);
@@ -336,7 +354,7 @@ TEST_P(LeagueProcess, EveryBoardsTableHoldsEveryPlayerOnce) {
       const std::optional<LeagueTable> table = w.keptTable(*board, week, &why);
       ASSERT_TRUE(table.has_value()) << why << "\n" << w.logs();
       EXPECT_EQ(table->state, week == kWeek1 ? TableState::kFinal : TableState::kOpen);
-      EXPECT_EQ(sortedStandings(table->standings), sortedStandings(expected)) << w.logs();
+      EXPECT_EQ(text(table->standings), text(expected)) << w.logs();
       std::vector<Receipt> receipts;
       for (const int32_t n : boards)
         if (const std::optional<int64_t> sequence = w.sequenceOf(w.board(n)))
@@ -354,6 +372,13 @@ TEST_P(LeagueProcess, EveryBoardsTableHoldsEveryPlayerOnce) {
   // in exactly one place; none is left in an inbound, none refused.
   for (LeagueBoard* board : w.boards()) {
     SCOPED_TRACE(board->label);
+    size_t taken = 0;
+    for (const char* outcome : {"done", "late", "bad", "held"})
+      taken += filesIn(board->league() / outcome).size();
+    EXPECT_EQ(taken, countOf(TempDir::read(board->binkd->log()), "] rcvd: ") +
+                         static_cast<size_t>(w.copiesPut[board->number]) -
+                         static_cast<size_t>(w.packetsWiped[board->number]))
+        << w.logs();
     EXPECT_TRUE(filesIn(board->league() / "bad").empty()) << w.logs();
     EXPECT_TRUE(filesIn(board->league() / "held").empty()) << w.logs();
     EXPECT_EQ(filesIn(board->league() / "late").size(), board->number == 1 ? c.lateAtTheHub : 0)

@@ -120,6 +120,11 @@ class LeagueWorld {
   // failure message.
   std::string logs() const;
 
+  // The copies of packets a test put into a board's inbound itself.
+  std::map<int32_t, int> copiesPut;
+  // The packets taken before a test wiped a board's league folder.
+  std::map<int32_t, int> packetsWiped;
+
   TempDir dir;
 
  private:
