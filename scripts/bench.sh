@@ -7,9 +7,10 @@
 # program, a hang-up there, page turns on a loopback socket; the league's
 # round trip from a board's `vexlot league send` to the hub's table kept by
 # that board, through two real binkd on loopback (as daemons, and by the
-# board's one-shot polls); then player.dat's load, sort and save in-process.  Builds a Release build in
-# build-bench, installs strace and valgrind if they are missing (as
-# scripts/test.sh installs its packages), and prints the table at the end.
+# board's one-shot polls); then player.dat's load, sort and save
+# in-process.  Builds a Release build in build-bench, installs strace and
+# valgrind if they are missing (as scripts/test.sh installs its packages),
+# and prints the table at the end.
 # `scripts/bench.sh exit league` runs only those groups of door_bench's rows
 # (bench/door_bench.cpp names them) and skips the in-process rows.
 set -euo pipefail
