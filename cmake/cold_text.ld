@@ -12,6 +12,10 @@ SECTIONS
     *:board_tables.cpp.o(.text .text.*)
     *:bso_outbound.cpp.o(.text .text.*)
     *:private_file.cpp.o(.text .text.*)
+    *:hub_state.cpp.o(.text .text.*)
+    *:inbound_packets.cpp.o(.text .text.*)
+    *:table_queue.cpp.o(.text .text.*)
+    *:file_batch.cpp.o(.text .text.*)
   }
 }
 INSERT AFTER .text;

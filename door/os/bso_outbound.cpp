@@ -220,6 +220,130 @@ int renameNoReplace(int fromDir, const char* from, int toDir, const char* to) {
 #endif
 }
 
+// Whether the open files `a` and `b` hold the same bytes.
+bool sameBytes(int a, int b) {
+  char left[65536], right[65536];
+  for (;;) {
+    const ssize_t n = ::read(a, left, sizeof left);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    size_t have = 0;
+    while (have < static_cast<size_t>(n)) {
+      const ssize_t m = ::read(b, right + have, static_cast<size_t>(n) - have);
+      if (m < 0 && errno == EINTR) continue;
+      if (m <= 0) return false;
+      have += static_cast<size_t>(m);
+    }
+    if (std::memcmp(left, right, have) != 0) return false;
+    if (n == 0) {
+      char extra;
+      return ::read(b, &extra, 1) == 0;
+    }
+  }
+}
+
+// The file `target` in the folder `dir`, when it is a regular file of the
+// size and bytes of the open file `source`.
+bool holdsCopyOf(int dir, const std::string& target, int source, const struct stat& st) {
+  Descriptor there(::openat(dir, target.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  struct stat ts {};
+  if (!there.isOpen() || ::fstat(there.get(), &ts) != 0 || !S_ISREG(ts.st_mode) ||
+      ts.st_size != st.st_size)
+    return false;
+  if (::lseek(source, 0, SEEK_SET) != 0) return false;
+  return sameBytes(source, there.get());
+}
+
+// moveIntoFolder across file systems: copied, synced, named, then removed.
+std::optional<std::string> copyThenUnlink(int fromDir, const std::string& folder,
+                                          const std::string& name, int toDir,
+                                          const std::string& destination, int mostSuffixes) {
+  const std::string from = join(folder, name);
+  Descriptor source(
+      ::openat(fromDir, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  if (!source.isOpen()) {
+    if (errno == ENOENT) return std::nullopt;
+    throwErrno(errno, 0, "opening " + from);
+  }
+  struct stat st {};
+  if (::fstat(source.get(), &st) != 0) throwErrno(errno, 0, "opening " + from);
+  if (!S_ISREG(st.st_mode)) refuse(from + " is not a regular file");
+
+  const auto removeOriginal = [&] {
+    if (::unlinkat(fromDir, name.c_str(), 0) != 0 && errno != ENOENT)
+      throwErrno(errno, 0, "removing " + from + " once copied");
+  };
+  // The first free name, unless a copy is there already.
+  std::string target;
+  int suffix = 0;
+  for (;; ++suffix) {
+    if (suffix > mostSuffixes)
+      refuse(destination + " holds " + std::to_string(mostSuffixes) + " files named " + name +
+             ".N already");
+    target = suffix == 0 ? name : name + "." + std::to_string(suffix);
+    struct stat there {};
+    if (::fstatat(toDir, target.c_str(), &there, AT_SYMLINK_NOFOLLOW) != 0) {
+      if (errno == ENOENT) break;
+      throwErrno(errno, 0, "looking at " + join(destination, target));
+    }
+    if (holdsCopyOf(toDir, target, source.get(), st)) {
+      removeOriginal();
+      return target;
+    }
+  }
+
+  // Hidden, so that nobody takes it for a file while it is being written;
+  // one left by a killed run is written anew.
+  const std::string temp = "." + name + ".copy";
+  ::unlinkat(toDir, temp.c_str(), 0);
+  {
+    Descriptor out(
+        ::openat(toDir, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
+    if (!out.isOpen()) throwErrno(errno, 0, "copying " + from + " into " + destination);
+    if (::lseek(source.get(), 0, SEEK_SET) != 0) throwErrno(errno, 0, "reading " + from);
+    char buffer[65536];
+    for (;;) {
+      const ssize_t n = ::read(source.get(), buffer, sizeof buffer);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) {
+        const int err = errno;
+        ::unlinkat(toDir, temp.c_str(), 0);
+        throwErrno(err, 0, "reading " + from);
+      }
+      if (n == 0) break;
+      if (!writeAll(out.get(), std::string_view(buffer, static_cast<size_t>(n)))) {
+        const int err = errno;
+        ::unlinkat(toDir, temp.c_str(), 0);
+        throwErrno(err, 0, "copying " + from + " into " + destination);
+      }
+    }
+    if (::fsync(out.get()) != 0 || out.close() != 0) {
+      const int err = errno;
+      ::unlinkat(toDir, temp.c_str(), 0);
+      throwErrno(err, 0, "copying " + from + " into " + destination);
+    }
+  }
+  for (;; ++suffix) {
+    if (suffix > mostSuffixes) {
+      ::unlinkat(toDir, temp.c_str(), 0);
+      refuse(destination + " holds " + std::to_string(mostSuffixes) + " files named " + name +
+             ".N already");
+    }
+    target = suffix == 0 ? name : name + "." + std::to_string(suffix);
+    if (::linkat(toDir, temp.c_str(), toDir, target.c_str(), 0) == 0) break;
+    if (errno != EEXIST) {
+      const int err = errno;
+      ::unlinkat(toDir, temp.c_str(), 0);
+      throwErrno(err, 0, "naming the copy of " + from + " in " + destination);
+    }
+  }
+  ::unlinkat(toDir, temp.c_str(), 0);
+  // The copy's name must last before the original goes.
+  (void)::fsync(toDir);
+  removeOriginal();
+  return target;
+}
+
 }  // namespace
 
 std::string busyText(const QueueResult& busy) {
@@ -321,6 +445,50 @@ std::vector<std::string> listRegularFiles(const std::string& folder, std::string
   return names;
 }
 
+bool isRegularFileIn(const std::string& folder, const std::string& name) {
+  if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos)
+    return false;
+  struct stat st {};
+  return ::lstat(join(folder, name).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool entryExistsIn(const std::string& folder, const std::string& name) {
+  struct stat st {};
+  return !name.empty() && name.find('/') == std::string::npos &&
+         ::lstat(join(folder, name).c_str(), &st) == 0;
+}
+
+bool nameMatches(std::string_view name, std::string_view pattern) {
+  return ::fnmatch(std::string(pattern).c_str(), std::string(name).c_str(), FNM_PERIOD) == 0;
+}
+
+std::vector<std::string> listSubfolders(const std::string& folder) {
+  Descriptor dirFd = openFolder(AT_FDCWD, folder, false);
+  if (!dirFd.isOpen()) throwErrno(errno, 0, "listing " + folder);
+  const int fd = ::dup(dirFd.get());
+  DIR* dir = fd < 0 ? nullptr : ::fdopendir(fd);
+  if (dir == nullptr) {
+    const int err = errno;
+    if (fd >= 0) ::close(fd);
+    throwErrno(err, 0, "listing " + folder);
+  }
+  std::vector<std::string> names;
+  errno = 0;
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string name = entry->d_name;
+    struct stat st {};
+    if (name != "." && name != ".." &&
+        ::fstatat(dirFd.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode))
+      names.push_back(name);
+    errno = 0;
+  }
+  const int err = errno;
+  ::closedir(dir);
+  if (err != 0) throwErrno(err, 0, "listing " + folder);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
 std::optional<std::string> readRegularFile(const std::string& folder, const std::string& name,
                                            size_t maxBytes, std::string& why) {
   const std::string path = join(folder, name);
@@ -380,12 +548,11 @@ std::optional<std::string> moveIntoFolder(const std::string& folder, const std::
     if (errno == ELOOP || errno == ENOTDIR) refuse(destination + " is not a folder");
     throwErrno(errno, 0, "opening " + destination);
   }
-  const auto failed = [&](int err) {
-    if (err == EXDEV)
-      refuse("cannot move " + join(folder, name) + " into " + destination +
-             ": not on the same file system (keep them on one)");
-    throwErrno(err, 0, "moving " + join(folder, name));
+  const auto failed = [&](int err) { throwErrno(err, 0, "moving " + join(folder, name)); };
+  const auto copy = [&] {
+    return copyThenUnlink(from.get(), folder, name, to.get(), destination, kMostSuffixes);
   };
+  if (way == MoveWay::kCopyThenUnlink) return copy();
 
   for (int suffix = 0; suffix <= kMostSuffixes; ++suffix) {
     const std::string target = suffix == 0 ? name : name + "." + std::to_string(suffix);
@@ -401,12 +568,14 @@ std::optional<std::string> moveIntoFolder(const std::string& folder, const std::
       if (renameNoReplace(from.get(), name.c_str(), to.get(), target.c_str()) == 0) return target;
       if (errno == EEXIST) continue;
       if (errno == ENOENT) return std::nullopt;  // another run moved it just now
+      if (errno == EXDEV) return copy();
       if (errno != EINVAL && errno != ENOSYS) failed(errno);
       way = MoveWay::kLinkThenUnlink;  // the file system cannot rename without replacing
     }
     if (::linkat(from.get(), name.c_str(), to.get(), target.c_str(), 0) != 0) {
       if (errno == EEXIST) continue;
       if (errno == ENOENT) return std::nullopt;
+      if (errno == EXDEV) return copy();
       failed(errno);
     }
     if (::unlinkat(from.get(), name.c_str(), 0) != 0 && errno != ENOENT) failed(errno);

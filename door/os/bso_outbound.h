@@ -61,6 +61,20 @@ QueueResult queueForNode(const std::string& outbound, std::string_view baseName,
 // cannot be listed.
 std::vector<std::string> listRegularFiles(const std::string& folder, std::string_view pattern);
 
+// Whether `name` (one name, no slash) stands in `folder` as a regular file
+// itself, not a link to one.
+bool isRegularFileIn(const std::string& folder, const std::string& name);
+
+// Whether anything at all stands under `name` in `folder` (a link too).
+bool entryExistsIn(const std::string& folder, const std::string& name);
+
+// Whether `name` matches the shell pattern as listRegularFiles matches it.
+bool nameMatches(std::string_view name, std::string_view pattern);
+
+// The names of the folders in `folder` (never a link to one), sorted.
+// Throws RunError when the folder cannot be listed.
+std::vector<std::string> listSubfolders(const std::string& folder);
+
 // The whole of `name` in `folder`, opened with O_NOFOLLOW|O_NONBLOCK (a link
 // or a FIFO put there in the meantime is refused, and never waited on);
 // nothing, with `why` set, when it is not a regular file, is longer than
@@ -69,17 +83,23 @@ std::optional<std::string> readRegularFile(const std::string& folder, const std:
                                            size_t maxBytes, std::string& why);
 
 // How a file is moved; the second is what a file system without
-// renameat2's RENAME_NOREPLACE gets, and the tests take it on purpose.
-enum class MoveWay { kRename, kLinkThenUnlink };
+// renameat2's RENAME_NOREPLACE gets, the third what a destination on
+// another file system gets (EXDEV); the tests take them on purpose.
+enum class MoveWay { kRename, kLinkThenUnlink, kCopyThenUnlink };
 
 // Moves `name` out of `folder` into the folder `destination` (made 0755
-// when missing, refused when it is a link; on the same file system, as a
-// move must be one rename to be safe), under the same name, or the first
-// free of "name.1", "name.2" ... when that name is taken there; returns the
-// name it has there.  Nothing (no error) when `name` is no longer in
-// `folder`: a process killed at any instant has left the file in one place
-// or the other, whole, and running again ends as one run would have.
-// Throws RunError when the move fails.
+// when missing, refused when it is a link), under the same name, or the
+// first free of "name.1", "name.2" ... when that name is taken there;
+// returns the name it has there.  Nothing (no error) when `name` is no
+// longer in `folder`: a process killed at any instant has left the file in
+// one place or the other, whole, and running again ends as one run would
+// have.  Across file systems (an inbound on a disk of its own) the file is
+// copied under a hidden temporary name beside its new place, synced, given
+// its name there and only then removed from `folder`; a run killed before
+// the removal leaves the file in both places, and the next run, finding
+// the same bytes under the name (or a "name.N") in `destination`, only
+// removes the original.  Only one process at a time may move files into
+// `destination` (the caller's lock).  Throws RunError when the move fails.
 std::optional<std::string> moveIntoFolder(const std::string& folder, const std::string& name,
                                           const std::string& destination,
                                           MoveWay way = MoveWay::kRename);

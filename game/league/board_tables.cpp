@@ -69,6 +69,17 @@ const LeagueTable* latestTable(const BoardTables& tables) {
   return tables.weeks.empty() ? nullptr : &tables.weeks.rbegin()->second;
 }
 
+std::optional<LeagueTable> newestKeptTable(const LeagueSetUp& setUp) {
+  if (!quorel::findFile(setUp.paths.tables())) return std::nullopt;
+  const std::vector<std::string> names = quorel::listRegularFiles(setUp.paths.tables(), "*.table");
+  // The names sort as their weeks do.
+  for (auto name = names.rbegin(); name != names.rend(); ++name) {
+    std::optional<LeagueTable> table = readTable(setUp, *name, nullptr);
+    if (table && *name == weekIdText(table->week) + ".table") return table;
+  }
+  return std::nullopt;
+}
+
 bool storeTable(const LeagueSetUp& setUp, std::string_view bytes, const LeagueTable& table) {
   quorel::makeFolders(setUp.paths.tables(), kTablesLocation);
   const std::string name = weekIdText(table.week) + ".table";

@@ -3,6 +3,7 @@
 // that a rebuilt hub's finals can be checked against them.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,6 +30,10 @@ BoardTables loadBoardTables(const LeagueSetUp& setUp, std::vector<std::string>* 
 
 // The newest week's table held, or nothing.
 const LeagueTable* latestTable(const BoardTables& tables);
+
+// The newest week's table kept that reads and verifies, read alone (a
+// board's toss needs no older week's), or nothing.
+std::optional<LeagueTable> newestKeptTable(const LeagueSetUp& setUp);
 
 // Keeps `table` (signed as `bytes`) when its version is above the one held
 // for its week, replacing that one by rename; then drops the tables of all

@@ -385,10 +385,68 @@ TEST_P(MoveIntoSubfolder, OrIntoAFolderElsewhere) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, MoveIntoSubfolder,
-                         ::testing::Values(MoveWay::kRename, MoveWay::kLinkThenUnlink),
+                         ::testing::Values(MoveWay::kRename, MoveWay::kLinkThenUnlink,
+                                           MoveWay::kCopyThenUnlink),
                          [](const ::testing::TestParamInfo<MoveWay>& way) {
-                           return way.param == MoveWay::kRename ? "Rename" : "LinkThenUnlink";
+                           return way.param == MoveWay::kRename           ? "Rename"
+                                  : way.param == MoveWay::kLinkThenUnlink ? "LinkThenUnlink"
+                                                                          : "CopyThenUnlink";
                          });
+
+TEST(MoveAcrossFileSystems, ARunKilledAnywhereInTheCopyEndsAsOneWholeRunWould) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<const char*, const char*>> there;  // in done/ before: name, bytes
+    const char* movedAs;
+    size_t filesAfter;  // in done/
+  };
+  const Case cases[] = {
+      {"killed while writing the copy", {{".p.vxp.copy", "the pac"}}, "p.vxp", 1},
+      {"killed before the original's removal", {{"p.vxp", "the packet"}}, "p.vxp", 1},
+      {"... when its name was taken",
+       {{"p.vxp", "an older one"}, {"p.vxp.1", "the packet"}},
+       "p.vxp.1",
+       2},
+      {"a same-sized other file under the name", {{"p.vxp", "the rocket"}}, "p.vxp.1", 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Inbound box;
+    fs::create_directory(box.in / "done");
+    for (const auto& [name, bytes] : c.there) TempDir::write(box.in / "done" / name, bytes);
+    EXPECT_EQ(moveIntoSubfolder(box.in.string(), "p.vxp", "done", MoveWay::kCopyThenUnlink),
+              c.movedAs);
+    EXPECT_FALSE(fs::exists(box.in / "p.vxp"));
+    EXPECT_EQ(TempDir::read(box.in / "done" / c.movedAs), "the packet");
+    size_t files = 0;
+    for (const auto& e : fs::directory_iterator(box.in / "done")) files += e.is_regular_file();
+    EXPECT_EQ(files, c.filesAfter) << "no temporary left, no second copy";
+  }
+}
+
+TEST(MoveAcrossFileSystems, AnInboundOnAnotherFileSystemIsCopiedThenRemoved) {
+  // /dev/shm is a memory file system where there is one.
+  std::string pattern = "/dev/shm/vexlot-inbound-XXXXXX";
+  if (!fs::is_directory("/dev/shm") || ::mkdtemp(pattern.data()) == nullptr)
+    GTEST_SKIP() << "no /dev/shm to put an inbound on";
+  const fs::path inbound = pattern;
+  TempDir dir;
+  struct stat a {
+  }, b{};
+  ::stat(inbound.c_str(), &a);
+  ::stat(dir.path().c_str(), &b);
+  if (a.st_dev == b.st_dev) {
+    fs::remove_all(inbound);
+    GTEST_SKIP() << "/dev/shm and the temporary folder are one file system here";
+  }
+  TempDir::write(inbound / "p.vxp", "the packet");
+  const std::string done = (dir.path() / "done").string();
+  EXPECT_EQ(moveIntoFolder(inbound.string(), "p.vxp", done), "p.vxp");
+  EXPECT_EQ(TempDir::read(dir.path() / "done" / "p.vxp"), "the packet");
+  EXPECT_FALSE(fs::exists(inbound / "p.vxp"));
+  EXPECT_EQ(moveIntoFolder(inbound.string(), "p.vxp", done), std::nullopt);
+  fs::remove_all(inbound);
+}
 
 }  // namespace
 }  // namespace quorel
