@@ -162,15 +162,19 @@ TEST(QueueForNode, TakesOverTheFlagARunKilledWhileHoldingItLeft) {
       {"binkd's, its process gone", gone + "\n", false},
       {"a mark without a number", " vexlot\n", false},
   };
+  // What a run killed between writing its flag and naming it leaves too.
+  const fs::path unnamed = out.outbound / (".00010001.bsy." + gone);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     fs::remove(out.flow());
     TempDir::write(out.flag(), c.flag);
+    TempDir::write(unnamed, c.flag);
     const QueueResult result = out.queue();
     if (c.takenOver) {
       EXPECT_EQ(result.what, Queued::kAdded);
       EXPECT_EQ(TempDir::read(out.flow()), "^" + out.file + "\n");
       EXPECT_FALSE(fs::exists(out.flag())) << "released as any run's own";
+      EXPECT_FALSE(fs::exists(unnamed)) << "the killed run's unnamed flag with it";
     } else {
       EXPECT_EQ(result.what, Queued::kBusy);
       EXPECT_FALSE(fs::exists(out.flow()));
