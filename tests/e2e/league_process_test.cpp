@@ -258,7 +258,11 @@ void offlineTillClosed(LeagueWorld& w) {
   settle(w, kClosed);
   const CommandRun status = w.league(w.hub(), {"status"}, kClosed);
   EXPECT_EQ(status.exitCode, 0) << status.err;
-  EXPECT_TRUE(mentions(status.out, "late")) << status.out;
+  EXPECT_TRUE(std::regex_search(status.out, std::regex(R"(\b1 late\b)"))) << status.out;
+  EXPECT_TRUE(mentions(TempDir::read(w.hub().league() / "league.log"), "late"));
+  const CommandRun own = w.league(w.board(3), {"status"}, kClosed);
+  EXPECT_NE(own.out.find("nothing of this board"), std::string::npos)
+      << "board 3 sees its snapshot unacknowledged\n" << own.out;
 }
 
 // Board 3 is off across the week's end and back a day into the grace.
@@ -304,7 +308,11 @@ void clockADayAhead(LeagueWorld& w) {
       << w.logs();
   const CommandRun status = w.league(w.hub(), {"status"}, kSunday);
   EXPECT_EQ(status.exitCode, 0) << status.err;
-  EXPECT_TRUE(mentions(status.out, "skew")) << status.out;
+  EXPECT_TRUE(std::regex_search(status.out, std::regex(R"(\b1 held\b)"))) << status.out;
+  EXPECT_TRUE(std::regex_search(status.out, std::regex(R"(skew +[1-9])"))) << status.out;
+  EXPECT_NE(TempDir::read(w.hub().league() / "league.log").find("24.0 h ahead"),
+            std::string::npos)
+      << TempDir::read(w.hub().league() / "league.log");
   w.serveHub(kNextMonday);
   round(w, kNextMonday);
   w.serveHub(kClosed);
