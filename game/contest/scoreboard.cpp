@@ -32,7 +32,7 @@ std::string scoreboardLine(int place, const PlayerRecord& player) {
          player.name + fillBlanks(fill) + "{${{" + player.bankrollText + "{";
 }
 
-std::optional<Step> SCOREBOARD(Game& game) {
+std::optional<Step> SCOREBOARD(Game& game, std::string_view closingLine) {
   quorel::Door& door = game.door;
 
   SORTPLAYERS(game);
@@ -60,6 +60,9 @@ std::optional<Step> SCOREBOARD(Game& game) {
     door.DISPTEXT(scoreboardLine(i + 1, game.players[static_cast<size_t>(i)]),
                   {.fg = 11, .row = row, .centre = 1});
   }
+  // Row 22 is below the last place of any page.
+  if (!closingLine.empty())
+    door.DISPTEXT(closingLine, {.fg = 10, .row = kLastListRow + 1, .centre = 1, .codes = 0});
   if (!morePrompt(door, 9)) return Step::kLeaveGame;
   if (game.fromMenu == 1) {
     game.fromMenu = 0;

@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "game/player_record.h"
 #include "game/steps.h"
@@ -18,7 +19,9 @@ class Game;
 // prompt (`fromMenu` 1) it redraws the machine and goes back to the prompt;
 // called by the exit sequence (`fromMenu` 0) it returns nothing and the
 // exit sequence goes on.  A carrier lost on the way leads to LEAVEGAME.
-std::optional<Step> SCOREBOARD(Game& game);
+// `closingLine`, when given, stands on row 22 of the last page, under the
+// places: the exit's line with the caller's league place.
+std::optional<Step> SCOREBOARD(Game& game, std::string_view closingLine = {});
 
 // One place of the list, with its colour markup: the place number, the
 // month and day of the last visit, the name, and the amount right-aligned

@@ -10,14 +10,8 @@ namespace vexlot {
 
 namespace {
 
-// The bulletin's colours, the bright half of the PC's sixteen.
-enum class Ink { kWhite, kMagenta, kRed, kBlue, kCyan, kYellow };
-
-struct Run {
-  Ink ink;
-  std::string cp437;
-};
-using Line = std::vector<Run>;
+using Run = InkRun;
+using Line = InkLine;
 
 // The CSS class of each ink; white is the page's own colour.
 const char* inkClass(Ink ink) {
@@ -32,6 +26,8 @@ const char* inkClass(Ink ink) {
       return "c";
     case Ink::kYellow:
       return "y";
+    case Ink::kGreen:
+      return "g";
     case Ink::kWhite:
       break;
   }
@@ -44,6 +40,15 @@ constexpr const char* kStyle =
     "body{margin:0;background:#000;color:#fff}"
     "pre{margin:16px;font:16px/1.25 \"DejaVu Sans Mono\",\"Liberation Mono\",monospace}"
     ".m{color:#f5f}.r{color:#f55}.b{color:#55f}.c{color:#5ff}.y{color:#ff5}";
+// Green only marks the league's own players; the week's page has none.
+constexpr const char* kGreenStyle = ".g{color:#5f5}";
+
+bool anyGreen(const std::vector<InkLine>& lines) {
+  for (const InkLine& line : lines)
+    for (const InkRun& run : line)
+      if (run.ink == Ink::kGreen) return true;
+  return false;
+}
 
 // A heading in the columns the bulletin gives it.
 Line heading(size_t column, Ink ink, std::string text) {
@@ -108,13 +113,17 @@ std::vector<PlayerRecord> standingsOrder(std::vector<PlayerRecord> players) {
   return players;
 }
 
-std::string scoresText(const PlayerTable& table) {
+std::string inkLinesText(const std::vector<InkLine>& lines) {
   std::string out;
-  for (const Line& line : standingsLines(table)) {
+  for (const Line& line : lines) {
     for (const Run& run : line) out += quorel::cp437ToUtf8(run.cp437);
     out += '\n';
   }
   return out;
+}
+
+std::string scoresText(const PlayerTable& table) {
+  return inkLinesText(standingsLines(table));
 }
 
 std::string htmlEscaped(std::string_view text) {
@@ -144,7 +153,7 @@ std::string htmlEscaped(std::string_view text) {
   return out;
 }
 
-std::string scoresHtml(const PlayerTable& table) {
+std::string inkLinesPage(const std::vector<InkLine>& lines, std::string_view title) {
   std::string out =
       "<!DOCTYPE html>\n"
       "<html lang=\"en\">\n"
@@ -154,11 +163,13 @@ std::string scoresHtml(const PlayerTable& table) {
       "<meta http-equiv=\"Content-Security-Policy\" "
       "content=\"default-src 'none'; style-src 'unsafe-inline'\">\n"
       "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
-      "<title>Vexlot Slots: this week's standings</title>\n"
-      "<style>";
+      "<title>";
+  out += title;
+  out += "</title>\n<style>";
   out += kStyle;
+  if (anyGreen(lines)) out += kGreenStyle;
   out += "</style>\n</head>\n<body>\n<pre>";
-  for (const Line& line : standingsLines(table)) {
+  for (const Line& line : lines) {
     for (const Run& run : line) {
       const std::string text = htmlEscaped(quorel::cp437ToUtf8(run.cp437));
       if (run.ink == Ink::kWhite) {
@@ -171,6 +182,10 @@ std::string scoresHtml(const PlayerTable& table) {
   }
   out += "</pre>\n</body>\n</html>\n";
   return out;
+}
+
+std::string scoresHtml(const PlayerTable& table) {
+  return inkLinesPage(standingsLines(table), "Vexlot Slots: this week's standings");
 }
 
 }  // namespace vexlot

@@ -16,6 +16,22 @@ namespace vexlot {
 // Shown in place of the standings when the week has no players yet.
 inline constexpr std::string_view kNobodyPlayed = "No one has played this week.";
 
+// A line of the standings as runs of text (code page 437) in the
+// bulletin's colours, the bright half of the PC's sixteen: what the text
+// and the page are both made from.
+enum class Ink { kWhite, kMagenta, kRed, kBlue, kCyan, kYellow, kGreen };
+struct InkRun {
+  Ink ink;
+  std::string cp437;
+};
+using InkLine = std::vector<InkRun>;
+
+// The lines as UTF-8 text, each ended by LF.
+std::string inkLinesText(const std::vector<InkLine>& lines);
+// The lines as one HTML5 page titled `title` (UTF-8, taken as it is: it
+// comes from the program, never from a file).
+std::string inkLinesPage(const std::vector<InkLine>& lines, std::string_view title);
+
 // The players highest bankroll first; equal bankrolls keep the file's order.
 std::vector<PlayerRecord> standingsOrder(std::vector<PlayerRecord> players);
 

@@ -26,7 +26,12 @@ std::optional<LeagueTable> readTable(const LeagueSetUp& setUp, const std::string
     if (problems) problems->push_back(name + ": " + (decoded.reason.empty() ? "no table" : decoded.reason));
     return std::nullopt;
   }
-  return std::get<LeagueTable>(std::move(*decoded.packet));
+  LeagueTable table = std::get<LeagueTable>(std::move(*decoded.packet));
+  if (name != weekIdText(table.week) + ".table") {
+    if (problems) problems->push_back(name + ": holds the table of " + weekIdText(table.week));
+    return std::nullopt;
+  }
+  return table;
 }
 
 }  // namespace
@@ -54,13 +59,8 @@ BoardTables loadBoardTables(const LeagueSetUp& setUp, std::vector<std::string>* 
   BoardTables tables;
   if (!quorel::findFile(setUp.paths.tables())) return tables;
   for (const std::string& name : quorel::listRegularFiles(setUp.paths.tables(), "*.table")) {
-    std::optional<LeagueTable> table = readTable(setUp, name, problems);
-    if (!table) continue;
-    if (name != weekIdText(table->week) + ".table") {
-      if (problems) problems->push_back(name + ": holds the table of " + weekIdText(table->week));
-      continue;
-    }
-    keepTable(tables, *table);
+    if (std::optional<LeagueTable> table = readTable(setUp, name, problems))
+      keepTable(tables, *table);
   }
   return tables;
 }
@@ -69,14 +69,13 @@ const LeagueTable* latestTable(const BoardTables& tables) {
   return tables.weeks.empty() ? nullptr : &tables.weeks.rbegin()->second;
 }
 
-std::optional<LeagueTable> newestKeptTable(const LeagueSetUp& setUp) {
+std::optional<LeagueTable> newestKeptTable(const LeagueSetUp& setUp,
+                                           std::vector<std::string>* problems) {
   if (!quorel::findFile(setUp.paths.tables())) return std::nullopt;
   const std::vector<std::string> names = quorel::listRegularFiles(setUp.paths.tables(), "*.table");
-  // The names sort as their weeks do.
-  for (auto name = names.rbegin(); name != names.rend(); ++name) {
-    std::optional<LeagueTable> table = readTable(setUp, *name, nullptr);
-    if (table && *name == weekIdText(table->week) + ".table") return table;
-  }
+  // The names sort as their weeks do ("2027-W01.table"): newest last.
+  for (auto name = names.rbegin(); name != names.rend(); ++name)
+    if (std::optional<LeagueTable> table = readTable(setUp, *name, problems)) return table;
   return std::nullopt;
 }
 

@@ -32,8 +32,13 @@ BoardTables loadBoardTables(const LeagueSetUp& setUp, std::vector<std::string>* 
 const LeagueTable* latestTable(const BoardTables& tables);
 
 // The newest week's table kept that reads and verifies, read alone (a
-// board's toss needs no older week's), or nothing.
-std::optional<LeagueTable> newestKeptTable(const LeagueSetUp& setUp);
+// board's toss, a caller's screen, the exit scoreboard and `vexlot scores
+// --league` need no older week's, and a big league's table is tens of MB):
+// a newer file that does not read is said in `problems` and the week before
+// it tried.  Nothing when no table is held.  Throws RunError when the folder
+// is there but cannot be listed.
+std::optional<LeagueTable> newestKeptTable(const LeagueSetUp& setUp,
+                                           std::vector<std::string>* problems = nullptr);
 
 // Keeps `table` (signed as `bytes`) when its version is above the one held
 // for its week, replacing that one by rename; then drops the tables of all

@@ -62,8 +62,9 @@ constexpr std::array kCommandWords = {
                 runOddsCommand,
                 true},
     CommandWord{{"scores", ""},
-                "  vexlot scores [--html] [--folder DIR]\n"
-                "                            this week's standings from player.dat\n",
+                "  vexlot scores [--league] [--html] [--folder DIR]\n"
+                "                            this week's standings from player.dat, or the\n"
+                "                            league's from the newest table the hub sent\n",
                 runScoresCommand,
                 true},
     CommandWord{{"league", ""},

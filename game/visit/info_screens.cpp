@@ -6,6 +6,7 @@
 #include "game/amounts.h"
 #include "game/game.h"
 #include "game/key_prompt.h"
+#include "game/visit/league_screen.h"
 
 namespace vexlot {
 
@@ -24,6 +25,7 @@ Step backToMachine(Game& game) {
   if (door.session.carrierLost.value == 1) return Step::kLeaveGame;
   door.CLRSCR(0);
   door.SHOWFILE("slot.ans", 0, 1);
+  if (game.league) drawLeagueKey(game);
   return Step::kReadCommand;
 }
 

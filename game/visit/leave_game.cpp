@@ -1,11 +1,14 @@
 #include "game/visit/leave_game.h"
 
+#include <string>
+
 #include "door/os/errors.h"
 #include "game/contest/bulletins.h"
 #include "game/contest/player_file.h"
 #include "game/contest/scoreboard.h"
 #include "game/game.h"
 #include "game/game_error.h"
+#include "game/visit/league_screen.h"
 
 namespace vexlot {
 
@@ -21,7 +24,7 @@ void keepVisit(Game& game, bool finalScoreboard) {
     // A carrier lost at the final scoreboard changes nothing that was saved.
     if (finalScoreboard && game.door.session.carrierLost.value != 1) {
       game.fromMenu = 0;
-      SCOREBOARD(game);
+      SCOREBOARD(game, game.league ? leagueExitLine(game) : std::string());
     }
     // Whether or not the caller is still there: the board shows the files
     // to the next callers, and writing them shows this one nothing.

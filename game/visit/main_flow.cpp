@@ -11,6 +11,7 @@
 #include "game/key_prompt.h"
 #include "game/visit/game_config.h"
 #include "game/visit/info_screens.h"
+#include "game/visit/league_screen.h"
 #include "game/visit/leave_game.h"
 
 namespace vexlot {
@@ -101,6 +102,7 @@ Step STARTVISIT(Game& game) {
 Step STARTGAME(Game& game) {
   game.turnsLeft = game.turnsPerDay;
   game.door.SHOWFILE("slot.ans", 0, 1);
+  if (game.league) drawLeagueKey(game);
   return Step::kPlayLoop;
 }
 
@@ -126,8 +128,12 @@ Step READCOMMAND(Game& game, bool showStatus) {
   if (answer == "Q") return Step::kLeaveGame;
   if (answer == "S") {
     game.fromMenu = 1;
-    return SCOREBOARD(game).value_or(Step::kReadCommand);
+    const Step next = SCOREBOARD(game).value_or(Step::kReadCommand);
+    if (next == Step::kReadCommand && game.league) drawLeagueKey(game);
+    return next;
   }
+  // Without a league L stays a bet, as every other answer that is no command.
+  if (answer == "L" && game.league) return LEAGUESCREEN(game);
   if (answer == "C") return CONFIGSCREEN(game);
   if (answer == "O") return ODDSSCREEN(game);
   if (answer == "B") {
