@@ -7,9 +7,9 @@
 // board's table of the week, and the hub's own, holds exactly the players
 // of every board's player.dat of that week, with their bankrolls and games,
 // and a receipt of each board's last snapshot; every packet binkd brought
-// lies in exactly one of done/, late/, bad/.  Then the same under the
-// faults a network of boards meets, one case each.  Skipped where binkd is
-// not installed.
+// lies in exactly one of done/, late/, bad/, held/.  Then the same under
+// the faults a network of boards meets, one case each.  Skipped where binkd
+// is not installed, and while the league's commands are not built.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>

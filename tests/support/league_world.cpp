@@ -11,6 +11,7 @@
 #include <thread>
 #include <tuple>
 
+#include "door/os/bso_outbound.h"
 #include "game/contest/player_file_text.h"
 #include "game/league/board_tables.h"
 #include "game/league/league_setup.h"
@@ -286,6 +287,15 @@ void LeagueWorld::poll(LeagueBoard& board, int64_t now) {
   EXPECT_TRUE(waitForHubSessions(before + 1, 10s))
       << "the hub's session did not end\n"
       << binkdLog(*hub().binkd);
+  // binkd's exec line has taken what the session brought, on both sides
+  // (a copy a test put beside a packet waits for the sweep).
+  if (options_.execTosses) {
+    for (const LeagueBoard* side : {&board, &hub()}) {
+      EXPECT_TRUE(quorel::listRegularFiles(side->binkd->inbound().string(), "*.vxl").empty())
+          << side->label << "'s inbound after the session\n"
+          << logs();
+    }
+  }
   if (afterPoll) afterPoll(board, now);
 }
 
