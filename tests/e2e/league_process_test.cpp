@@ -64,6 +64,15 @@ std::string text(const std::vector<Standing>& standings) {
   return lines;
 }
 
+std::string text(std::vector<Receipt> receipts) {
+  std::sort(receipts.begin(), receipts.end(),
+            [](const Receipt& a, const Receipt& b) { return a.board < b.board; });
+  std::string lines;
+  for (const Receipt& r : receipts)
+    lines += "board " + std::to_string(r.board) + " sequence " + std::to_string(r.sequence) + "\n";
+  return lines;
+}
+
 size_t countOf(const std::string& text, const std::string& what) {
   size_t n = 0;
   for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
@@ -142,11 +151,35 @@ void noFault(LeagueWorld& w) {
 
 // Every packet comes twice: once as binkd's own second copy "name.vxl.1"
 // beside the first in the inbound, and once more through binkd, sent again
-// as after a lost acknowledgement.
+// as after a lost acknowledgement, late: the week's snapshots and tables so
+// far a day later, and every table once more after the final.
+struct Replay {
+  LeagueBoard* sender;
+  LeagueBoard* receiver;
+  fs::path bytes;  // a copy of the packet, under its name
+};
+
+void replay(const std::vector<Replay>& replays, bool tablesOnly, const std::string& turn) {
+  for (size_t i = 0; i < replays.size(); ++i) {
+    const Replay& r = replays[i];
+    const std::string name = r.bytes.filename().string();
+    if (tablesOnly && !name.starts_with("t-")) continue;
+    // binkd deletes what it sent: each sending its own copy.
+    const fs::path again = r.sender->root / "replays" / (turn + std::to_string(i)) / name;
+    fs::create_directories(again.parent_path());
+    fs::copy_file(r.bytes, again);
+    const std::string to = "0001000" + std::to_string(r.receiver->number);
+    const quorel::QueueResult queued = quorel::queueForNode(
+        r.sender->binkd->outbound().string(), to, r.receiver->number == 1 ? "flo" : "hlo",
+        again.string());
+    EXPECT_EQ(queued.what, quorel::Queued::kAdded) << quorel::busyText(queued);
+  }
+}
+
 void deliveredTwice(LeagueWorld& w) {
   auto copied = std::make_shared<std::set<fs::path>>();
-  auto resends = std::make_shared<int>(0);
-  w.afterPoll = [&w, copied, resends](LeagueBoard& board, int64_t) {
+  auto replays = std::make_shared<std::vector<Replay>>();
+  w.afterPoll = [&w, copied, replays](LeagueBoard& board, int64_t) {
     // What the hub took from this board, and what this board took from the
     // hub; a copy's own name does not end in .vxl and is not copied again.
     for (auto [receiver, sender] : {std::pair{&w.hub(), &board}, std::pair{&board, &w.hub()}}) {
@@ -155,21 +188,27 @@ void deliveredTwice(LeagueWorld& w) {
         if (!name.ends_with(".vxl") || !copied->insert(taken).second) continue;
         fs::copy_file(taken, receiver->binkd->inbound() / (name + ".1"));
         ++w.copiesPut[receiver->number];
-        const fs::path again = sender->root / ("resend" + std::to_string(++*resends)) / name;
-        fs::create_directories(again.parent_path());
-        fs::copy_file(taken, again);
-        const std::string to = receiver->number == 1
-                                   ? "00010001"
-                                   : "0001000" + std::to_string(receiver->number);
-        EXPECT_EQ(quorel::queueForNode(sender->binkd->outbound().string(), to,
-                                       receiver->number == 1 ? "flo" : "hlo", again.string())
-                      .what,
-                  quorel::Queued::kAdded);
+        const fs::path kept = w.dir.path() / "sent" / std::to_string(copied->size()) / name;
+        fs::create_directories(kept.parent_path());
+        fs::copy_file(taken, kept);
+        replays->push_back({sender, receiver, kept});
       }
     }
   };
-  noFault(w);
-  EXPECT_GT(copied->size(), 3u) << "snapshots and tables both came twice";
+  w.serveHub(kWednesday);
+  playTheWeek(w, kWednesday);
+  round(w, kWednesday);
+  w.serveHub(kThursday);
+  w.visit(w.board(2), "Bob Two", 1, kThursday);
+  round(w, kThursday);
+  w.serveHub(kFriday);
+  replay(*replays, false, "friday-");
+  round(w, kFriday);
+  w.serveHub(kClosed);
+  round(w, kClosed);
+  replay(*replays, true, "closed-");
+  settle(w, kClosed);
+  EXPECT_GT(replays->size(), 6u) << "snapshots and tables both came twice";
 }
 
 // binkd killed in the middle of a table too big to come at once: the rest
@@ -367,10 +406,7 @@ TEST_P(LeagueProcess, EveryBoardsTableHoldsEveryPlayerOnce) {
       for (const int32_t n : boards)
         if (const std::optional<int64_t> sequence = w.sequenceOf(w.board(n)))
           receipts.push_back({n, *sequence});
-      std::vector<Receipt> got = table->receipts;
-      std::sort(got.begin(), got.end(),
-                [](const Receipt& a, const Receipt& b) { return a.board < b.board; });
-      EXPECT_EQ(got, receipts) << "each board's last snapshot merged, no other";
+      EXPECT_EQ(text(table->receipts), text(receipts)) << "each board's last snapshot merged, no other";
       ASSERT_EQ(table->roster.size(), 3u);
       EXPECT_EQ(table->roster[1].name, "Board Two");
     }
