@@ -9,6 +9,8 @@
 #include "door/os/errors.h"
 #include "door/os/files.h"
 #include "door/text/text_values.h"
+#include "game/league/league_config.h"
+#include "game/league/league_setup.h"
 #include "game/visit/game_config.h"
 
 namespace vexcfg {
@@ -30,22 +32,30 @@ class Report {
     out_ << "  error: " << text << '\n';
     refused_ = true;
   }
+  // The door starts, and plays without the league.
+  void leagueProblem(const std::string& text) {
+    out_ << "  error: " << text << '\n';
+    leagueBroken_ = true;
+  }
   CheckReport finish() {
     if (refused_) {
       line("The door would refuse to start with this configuration.");
     } else {
-      line("The door will start with this configuration" +
-           (warnings_ == 0 ? std::string(".")
-                           : " (" + std::to_string(warnings_) +
-                                 (warnings_ == 1 ? " warning)." : " warnings).")));
+      const std::string warnings =
+          warnings_ == 0
+              ? ""
+              : " (" + std::to_string(warnings_) + (warnings_ == 1 ? " warning)" : " warnings)");
+      line("The door will start with this configuration" + warnings +
+           (leagueBroken_ ? ", but the game will play without the league." : "."));
     }
-    return {.text = out_.str(), .doorStarts = !refused_};
+    return {.text = out_.str(), .doorStarts = !refused_, .leagueWorks = !leagueBroken_};
   }
 
  private:
   std::ostringstream out_;
   int warnings_ = 0;
   bool refused_ = false;
+  bool leagueBroken_ = false;
 };
 
 std::string inQuotes(std::string_view text) {
@@ -102,10 +112,43 @@ void bulletinLine(size_t number, std::string_view what, const std::string& path,
   }
 }
 
-}  // namespace
+// The game folder's league, as the door reads it at the start of a visit.
+// Nothing at all without league.cfg.
+void leagueFiles(const std::string& gameFolder, Report& report) {
+  const vexlot::LeaguePaths paths = vexlot::leaguePaths(gameFolder);
+  const std::optional<vexlot::LeagueConfigResult> read = vexlot::readLeagueConfigFile(paths);
+  if (!read) return;
+  report.line("League file " + paths.config() + ":");
+  for (const std::string& problem : read->problems) report.leagueProblem(problem);
+  if (const auto& config = read->config) {
+    if (config->role == vexlot::LeagueRole::kHub)
+      report.note("the hub of the league " + config->league + ", " +
+                  std::to_string(config->members.size()) +
+                  (config->members.size() == 1 ? " board" : " boards") + " in its roster");
+    else
+      report.note("board " + std::to_string(config->board) + " in the league " + config->league);
+  }
+  report.line("League key " + paths.key() + ":");
+  try {
+    vexlot::readLeagueKey(paths);
+    report.note("there, readable by its owner only");
+  } catch (const vexlot::LeagueSetUpError& error) {
+    report.leagueProblem(error.what());
+    return;
+  }
+  if (!read->config) return;
+  // What is left to the whole set-up: the hub's own member line and key.
+  try {
+    vexlot::loadLeagueSetUp(gameFolder);
+  } catch (const vexlot::LeagueSetUpError& error) {
+    report.leagueProblem(error.what());
+  }
+}
 
-CheckReport checkConfigurationText(std::string_view name, std::string_view text,
-                                   const Surroundings& around) {
+// The report on the configuration's text; with the league's files of
+// `gameFolder` when it is given.
+CheckReport checkText(std::string_view name, std::string_view text, const Surroundings& around,
+                      const std::optional<std::string>& gameFolder) {
   Report report;
   const std::vector<std::string> lines = quorel::splitLines(text);
   report.line("Configuration file " + std::string(name) + ": " + std::to_string(lines.size()) +
@@ -169,7 +212,15 @@ CheckReport checkConfigurationText(std::string_view name, std::string_view text,
   }
   if (!config.atEnd())
     report.note("lines from " + std::to_string(config.nextLineNumber()) + " on are not read");
+  if (gameFolder) leagueFiles(*gameFolder, report);
   return report.finish();
+}
+
+}  // namespace
+
+CheckReport checkConfigurationText(std::string_view name, std::string_view text,
+                                   const Surroundings& around) {
+  return checkText(name, text, around, std::nullopt);
 }
 
 CheckReport checkConfigurationFile(std::string_view path, const Surroundings& around) {
@@ -182,7 +233,10 @@ CheckReport checkConfigurationFile(std::string_view path, const Surroundings& ar
     report.refusal(std::string("cannot be read: ") + error.what());
     return report.finish();
   }
-  return checkConfigurationText(path, text, around);
+  // The folder the configuration was found in, as the door found it.
+  const std::string found = quorel::findFile(path).value_or(std::string(path));
+  std::string folder = std::filesystem::path(found).parent_path().string();
+  return checkText(path, text, around, folder.empty() ? "." : folder);
 }
 
 Surroundings realSurroundings() {

@@ -31,14 +31,19 @@ Surroundings realSurroundings();
 struct CheckReport {
   std::string text;        // one line per finding, each ended by '\n'
   bool doorStarts = true;  // false: the door (or the game) would stop at once
-  int exitCode() const { return doorStarts ? 0 : 1; }
+  // false: the game folder's league.cfg or league.key has a problem, and
+  // the game would play without the league.
+  bool leagueWorks = true;
+  int exitCode() const { return doorStarts && leagueWorks ? 0 : 1; }
 };
 
 // The report on a configuration file's text; `name` is how the file is named.
 CheckReport checkConfigurationText(std::string_view name, std::string_view text,
                                    const Surroundings& around);
 
-// The file read as the door reads it (in any letter case), then reported on.
+// The file read as the door reads it (in any letter case), then reported on;
+// with the league's league.cfg and league.key when league.cfg stands beside
+// it (the game folder: the door is run from there, with its configuration).
 CheckReport checkConfigurationFile(std::string_view path, const Surroundings& around);
 
 }  // namespace vexcfg

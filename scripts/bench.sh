@@ -7,14 +7,15 @@
 # program, a hang-up there, page turns on a loopback socket; the league's
 # round trip from a board's `vexlot league send` to the hub's table kept by
 # that board, through two real binkd on loopback; then player.dat's load,
-# sort and save in-process; and a league hub's toss of a week of 1,000
-# boards through the real program.  Builds a Release build in build-bench,
-# installs strace and valgrind if they are missing (as scripts/test.sh
-# installs its packages), and prints the table at the end.
+# sort and save in-process; the league's: a board's send and what a league
+# adds to a visit's save, in-process, and a league hub's toss of a week of
+# 1,000 boards through the real program.  Builds a Release build in
+# build-bench, installs strace and valgrind if they are missing (as
+# scripts/test.sh installs its packages), and prints the table at the end.
 # `scripts/bench.sh exit trace` runs only those groups of door_bench's rows
 # (bench/door_bench.cpp names them) and skips the in-process rows;
 # `scripts/bench.sh league` only the league's rows (the round trip of
-# bench/door_bench.cpp and bench/league_bench.cpp).
+# bench/door_bench.cpp, bench/league_board_bench.cpp, bench/league_bench.cpp).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -32,7 +33,7 @@ done
 # Release, as a board installs it; whatever the tree holds is what is measured.
 cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DVEXLOT_TESTS=OFF >/dev/null
 cmake --build build-bench -j "$(nproc)" --target door_bench player_file_bench \
-  league_bench >/dev/null
+  league_bench league_board_bench >/dev/null
 
 rows=$(mktemp)
 trap 'rm -f "$rows"' EXIT
@@ -41,8 +42,8 @@ status=0
 groups=()
 league=0
 for group in "$@"; do
-  # The league's round trip is door_bench's (it plays a visit), its
-  # hub's toss league_bench's.
+  # The league's round trip is door_bench's (it plays a visit); its other
+  # rows are league_board_bench's and league_bench's.
   if [[ $group == league ]]; then league=1; fi
   groups+=("$group")
 done
@@ -53,6 +54,7 @@ if [[ $# -eq 0 ]]; then
   build-bench/player_file_bench >>"$rows" || status=$?
 fi
 if [[ $# -eq 0 || $league -eq 1 ]]; then
+  build-bench/league_board_bench >>"$rows" || status=$?
   build-bench/league_bench >>"$rows" || status=$?
 fi
 

@@ -35,6 +35,10 @@ std::string fatalErrorEntry(int16_t number, int16_t location, LocalTime at) {
          dateAndTime(at);
 }
 
+std::string noteEntry(std::string_view text, LocalTime at) {
+  return std::string(text) + " ON " + dateAndTime(at);
+}
+
 void appendErrorLog(std::string_view entry, int16_t location) {
   std::string line(entry);
   line += "\r\n";

@@ -25,6 +25,11 @@ std::string handledErrorEntry(int16_t number, int16_t location, LocalTime at);
 //   "Quorel: ERROR #  61  in Line 7  ON 12-22-2026 AT 14:30:05"
 std::string fatalErrorEntry(int16_t number, int16_t location, LocalTime at);
 
+// An entry for what did not stop the program but is the sysop's to read
+// (the node monitor, the trace, the league):
+//   "Vexlot league: league.cfg line 4: ... ON 12-22-2026 AT 14:30:05"
+std::string noteEntry(std::string_view text, LocalTime at);
+
 // Appends `entry` and a line end to the log. Throws RunError.
 void appendErrorLog(std::string_view entry, int16_t location);
 

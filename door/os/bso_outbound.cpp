@@ -457,7 +457,12 @@ QueueResult queueForNode(const std::string& outbound, std::string_view baseName,
   return result;
 }
 
-std::vector<std::string> listRegularFiles(const std::string& folder, std::string_view pattern) {
+namespace {
+
+// The names in `folder` whose entry (never followed through a link) `keep`
+// takes, sorted.
+template <typename Keep>
+std::vector<std::string> listEntries(const std::string& folder, Keep keep) {
   Descriptor dirFd = openFolder(AT_FDCWD, folder, false);
   if (!dirFd.isOpen()) throwErrno(errno, 0, "listing " + folder);
   const int fd = ::dup(dirFd.get());
@@ -467,15 +472,13 @@ std::vector<std::string> listRegularFiles(const std::string& folder, std::string
     if (fd >= 0) ::close(fd);
     throwErrno(err, 0, "listing " + folder);
   }
-  const std::string glob(pattern);
   std::vector<std::string> names;
   errno = 0;
   while (const dirent* entry = ::readdir(dir)) {
     const std::string name = entry->d_name;
-    if (name == "." || name == ".." || ::fnmatch(glob.c_str(), name.c_str(), FNM_PERIOD) != 0)
-      continue;
     struct stat st {};
-    if (::fstatat(dirFd.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
+    if (name != "." && name != ".." &&
+        ::fstatat(dirFd.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && keep(name, st))
       names.push_back(name);
     errno = 0;
   }
@@ -484,6 +487,15 @@ std::vector<std::string> listRegularFiles(const std::string& folder, std::string
   if (err != 0) throwErrno(err, 0, "listing " + folder);
   std::sort(names.begin(), names.end());
   return names;
+}
+
+}  // namespace
+
+std::vector<std::string> listRegularFiles(const std::string& folder, std::string_view pattern) {
+  const std::string glob(pattern);
+  return listEntries(folder, [&glob](const std::string& name, const struct stat& st) {
+    return S_ISREG(st.st_mode) && ::fnmatch(glob.c_str(), name.c_str(), FNM_PERIOD) == 0;
+  });
 }
 
 bool isRegularFileIn(const std::string& folder, const std::string& name) {
@@ -504,30 +516,8 @@ bool nameMatches(std::string_view name, std::string_view pattern) {
 }
 
 std::vector<std::string> listSubfolders(const std::string& folder) {
-  Descriptor dirFd = openFolder(AT_FDCWD, folder, false);
-  if (!dirFd.isOpen()) throwErrno(errno, 0, "listing " + folder);
-  const int fd = ::dup(dirFd.get());
-  DIR* dir = fd < 0 ? nullptr : ::fdopendir(fd);
-  if (dir == nullptr) {
-    const int err = errno;
-    if (fd >= 0) ::close(fd);
-    throwErrno(err, 0, "listing " + folder);
-  }
-  std::vector<std::string> names;
-  errno = 0;
-  while (const dirent* entry = ::readdir(dir)) {
-    const std::string name = entry->d_name;
-    struct stat st {};
-    if (name != "." && name != ".." &&
-        ::fstatat(dirFd.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode))
-      names.push_back(name);
-    errno = 0;
-  }
-  const int err = errno;
-  ::closedir(dir);
-  if (err != 0) throwErrno(err, 0, "listing " + folder);
-  std::sort(names.begin(), names.end());
-  return names;
+  return listEntries(folder,
+                     [](const std::string&, const struct stat& st) { return S_ISDIR(st.st_mode); });
 }
 
 std::optional<std::string> readRegularFile(const std::string& folder, const std::string& name,

@@ -348,8 +348,12 @@ std::string readWholeFile(std::string_view name, int16_t location) {
 
 namespace {
 
+// Whether a replacement is flushed to disk before and after its rename.
+enum class Flush { kYes, kNo };
+
 // replaceFile, once the target is known.
-void replaceAt(const Target& found, std::string_view bytes, int16_t location) {
+void replaceAt(const Target& found, std::string_view bytes, int16_t location,
+               Flush flush = Flush::kYes) {
   const std::string& target = found.path;
   if (target.empty()) throw RunError(kBadFileName, location, "an empty file name");
   const Placed placed = placeOf(target);
@@ -373,7 +377,8 @@ void replaceAt(const Target& found, std::string_view bytes, int16_t location) {
     // Named by the file it replaces: that is what a sysop knows.
     const std::string writing = target + " (as " + temp + ")";
     writeAll(fd.get(), bytes, location, writing);
-    if (::fsync(fd.get()) != 0) throwErrno(errno, location, "flushing " + writing);
+    if (flush == Flush::kYes && ::fsync(fd.get()) != 0)
+      throwErrno(errno, location, "flushing " + writing);
     if (fd.close() != 0) throwErrno(errno, location, "closing " + writing);
     if (::rename(temp.c_str(), target.c_str()) != 0)
       throwErrno(errno, location, "renaming " + temp + " to " + target);
@@ -384,6 +389,7 @@ void replaceAt(const Target& found, std::string_view bytes, int16_t location) {
 
   // The new name is in place; syncing the directory only makes it survive a
   // crash, and a file system that cannot sync directories still has the file.
+  if (flush == Flush::kNo) return;
   const Descriptor dirFd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (dirFd.get() >= 0) (void)::fsync(dirFd.get());
 }
@@ -442,6 +448,17 @@ void replaceFileClearingLeftovers(const FileToRead& lookedUp, std::string_view b
   const Target target{lookedUp.path_, std::nullopt, lookedUp.folderEntries_};
   removeLeftoversOf(target);
   replaceAt(target, bytes, location);
+}
+
+void replaceOwnFile(const std::string& path, std::string_view bytes, int16_t location) {
+  Target target{path, std::nullopt, std::nullopt};
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) target.old = st;
+  replaceAt(target, bytes, location, Flush::kNo);
+}
+
+bool entryStandsAsWritten(const std::string& path) {
+  return entryExists(path);
 }
 
 void appendToFile(std::string_view name, std::string_view bytes, int16_t location) {

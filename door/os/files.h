@@ -104,6 +104,19 @@ void replaceFileClearingLeftovers(std::string_view name, std::string_view bytes,
 void replaceFileClearingLeftovers(const FileToRead& lookedUp, std::string_view bytes,
                                   int16_t location);
 
+// Replaces a file of the program's own, named exactly as written (no look-up
+// in another letter case, a link replaced as any entry is), by a temporary
+// beside it renamed over it, so that a reader sees the old bytes or the new,
+// whole.  Not flushed to disk: only for a file that the next write makes
+// again and whose loss to a crash costs nothing for good.  Throws RunError
+// (kPathNotFound when its folder is not there); the old file is untouched
+// then.
+void replaceOwnFile(const std::string& path, std::string_view bytes, int16_t location);
+
+// Whether anything stands under `path` exactly as written: one lstat, for a
+// file whose absence must cost no more than that.
+bool entryStandsAsWritten(const std::string& path);
+
 // Appends `bytes` to the file, creating it. Throws RunError.
 void appendToFile(std::string_view name, std::string_view bytes, int16_t location);
 

@@ -59,10 +59,10 @@ std::string quotedForMessage(std::string_view text) {
   return out + "\"";
 }
 
-const char* const kSettings[] = {"league",        "role",          "board",  "address",
+const char* const kSettings[] = {"league",        "role",          "board",    "address",
                                  "hub",           "hub-key",       "outbound", "inbound",
-                                 "ansi-bulletin", "text-bulletin", "member", "grace-hours",
-                                 "flavour"};
+                                 "ansi-bulletin", "text-bulletin", "member",   "grace-hours",
+                                 "flavour",       "resend-minutes"};
 
 bool isSetting(std::string_view name) {
   for (const char* s : kSettings)
@@ -159,6 +159,13 @@ class Reader {
       const auto n = wholeNumber(rest, 0, 8760);
       if (!n) return problem("grace-hours is " + quotedForMessage(rest) + ", not a number from 0 to 8760");
       config_.graceHours = *n;
+    } else if (name == "resend-minutes") {
+      // Up to a week: the week is over by then.
+      const auto n = wholeNumber(rest, 1, 10080);
+      if (!n)
+        return problem("resend-minutes is " + quotedForMessage(rest) +
+                       ", not a number from 1 to 10080");
+      config_.resendMinutes = *n;
     } else if (name == "flavour") {
       if (rest == "hold") config_.flavour = Flavour::kHold;
       else if (rest == "crash") config_.flavour = Flavour::kCrash;

@@ -14,6 +14,7 @@
 //   member 1 1:1/1 vexlot-ed25519:... "Hub Board"   # the hub only, one per board
 //   grace-hours 72
 //   flavour hold                # hold, crash or normal
+//   resend-minutes 60           # a board's snapshot not acknowledged: sent again
 #pragma once
 
 #include <cstdint>
@@ -38,6 +39,7 @@ struct LeagueMember {
 };
 
 inline constexpr int32_t kDefaultGraceHours = 72;
+inline constexpr int32_t kDefaultResendMinutes = 60;
 inline constexpr size_t kMostLeagueNameBytes = 40;
 // Board numbers are kept small enough for a bulletin's column.
 inline constexpr int32_t kMostBoardNumber = 65535;
@@ -56,6 +58,9 @@ struct LeagueConfig {
   std::vector<LeagueMember> members;  // the hub's roster, in the file's order
   int32_t graceHours = kDefaultGraceHours;
   Flavour flavour = Flavour::kHold;
+  // How long a board waits for the hub's receipt of a snapshot binkd has
+  // sent before it sends it again.
+  int32_t resendMinutes = kDefaultResendMinutes;
   friend bool operator==(const LeagueConfig&, const LeagueConfig&) = default;
 };
 

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "door/text/text_values.h"
 #include "game/contest/scores.h"
 #include "game/league/league_standings.h"
 
@@ -14,18 +15,12 @@ InkLine heading(Ink ink, const std::string& text) {
   return {{Ink::kWhite, std::string(indent, ' ')}, {ink, text}};
 }
 
-std::string upperAscii(std::string text) {
-  for (char& c : text)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return text;
-}
-
 std::vector<InkLine> leagueLines(const LeagueTable& table, int32_t ownBoard) {
   std::vector<InkLine> lines;
   lines.push_back(heading(Ink::kMagenta, "LEAGUE STANDINGS"));
   lines.push_back({});
   lines.push_back(
-      heading(Ink::kRed, "-=-=  " + upperAscii(shownLeagueName(table.league, 40)) + "  =-=-"));
+      heading(Ink::kRed, "-=-=  " + quorel::upperAscii(shownLeagueName(table.league, 40)) + "  =-=-"));
   lines.push_back({});
   lines.push_back(heading(Ink::kBlue, leagueWeekLine(table)));
   lines.push_back({});

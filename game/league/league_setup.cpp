@@ -56,6 +56,25 @@ std::optional<LeagueConfigResult> readLeagueConfigFile(const LeaguePaths& paths)
   return parseLeagueConfig(text);
 }
 
+KeyPair readLeagueKey(const LeaguePaths& paths) {
+  std::string keyText;
+  try {
+    keyText = quorel::readPrivateFile(paths.key(), kMostKeyFileBytes);
+  } catch (const quorel::RunError& error) {
+    const bool missing = !quorel::findFile(paths.key());
+    if (missing)
+      throw LeagueSetUpError(paths.key() +
+                             " is missing: make the board's key with \"vexlot league key\"");
+    // The reader's own words name the file already.
+    const std::string& detail = error.detail();
+    throw LeagueSetUpError(
+        detail.find(paths.key()) == std::string::npos ? paths.key() + ": " + detail : detail);
+  }
+  const std::optional<KeyPair> keys = parseSecretKey(withoutLineEnd(keyText));
+  if (!keys) throw LeagueSetUpError(paths.key() + " holds no league key");
+  return *keys;
+}
+
 std::optional<LeagueSetUp> loadLeagueSetUp(std::string_view gameFolder) {
   LeaguePaths paths = leaguePaths(gameFolder);
   std::optional<LeagueConfigResult> read = readLeagueConfigFile(paths);
@@ -67,19 +86,8 @@ std::optional<LeagueSetUp> loadLeagueSetUp(std::string_view gameFolder) {
     throw LeagueSetUpError(message);
   }
 
-  std::string keyText;
-  try {
-    keyText = quorel::readPrivateFile(paths.key(), kMostKeyFileBytes);
-  } catch (const quorel::RunError& error) {
-    const bool missing = !quorel::findFile(paths.key());
-    throw LeagueSetUpError(missing ? paths.key() + " is missing: make the board's key with "
-                                                   "\"vexlot league key\""
-                                   : paths.key() + ": " + error.detail());
-  }
-  const std::optional<KeyPair> keys = parseSecretKey(withoutLineEnd(keyText));
-  if (!keys) throw LeagueSetUpError(paths.key() + " holds no league key");
-
-  LeagueSetUp setUp{std::move(paths), std::move(*read->config), *keys};
+  const KeyPair keys = readLeagueKey(paths);
+  LeagueSetUp setUp{std::move(paths), std::move(*read->config), keys};
   if (setUp.config.role == LeagueRole::kHub) {
     bool listed = false;
     for (const LeagueMember& member : setUp.config.members) {

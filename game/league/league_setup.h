@@ -72,6 +72,10 @@ class LeagueSetUpError : public std::runtime_error {
 // league.cfg alone: nothing when the game folder has none (no league).
 std::optional<LeagueConfigResult> readLeagueConfigFile(const LeaguePaths& paths);
 
+// The board's key pair from league.key; throws LeagueSetUpError when it is
+// missing ("run vexlot league key"), open to others or no key.
+KeyPair readLeagueKey(const LeaguePaths& paths);
+
 // The whole set-up: nothing without league.cfg.  Throws LeagueSetUpError
 // for any problem of league.cfg, for a key that is missing ("run vexlot
 // league key"), open to others or no key, and for a hub whose own member

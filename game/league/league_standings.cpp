@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "door/text/text_values.h"
 #include "game/amounts.h"
 #include "game/league/league_setup.h"
 
@@ -54,19 +55,13 @@ Line placeRuns(const LeagueRow& row) {
           {kYellow, std::move(parts.amount)}};
 }
 
-std::string upperAscii(std::string text) {
-  for (char& c : text)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return text;
-}
-
 std::vector<Line> bulletinLines(const LeagueTable& table, int32_t ownBoard) {
   std::vector<Line> lines;
   lines.push_back({});
   lines.push_back({});
   lines.push_back(centred(kMagenta, "LEAGUE TOP TEN"));
   lines.push_back({});
-  lines.push_back(centred(kRed, "-=-=  " + upperAscii(shownLeagueName(table.league, 40)) + "  =-=-"));
+  lines.push_back(centred(kRed, "-=-=  " + quorel::upperAscii(shownLeagueName(table.league, 40)) + "  =-=-"));
   lines.push_back({});
   lines.push_back(centred(kBlue, leagueWeekLine(table)));
   lines.push_back({{kWhite, ""}});

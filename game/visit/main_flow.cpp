@@ -12,6 +12,7 @@
 #include "game/visit/game_config.h"
 #include "game/visit/info_screens.h"
 #include "game/visit/league_screen.h"
+#include "game/visit/league_visit.h"
 #include "game/visit/leave_game.h"
 
 namespace vexlot {
@@ -52,6 +53,7 @@ void playVisit(Game& game) {
 
   // From here on a run-time error of the game goes to its own handler.
   try {
+    startLeague(game);
     DAYNUMBER(game);
     LOADPLAYERS(game, WEEKCHECK(game));
     // From here the door's own stops keep the visit, as a lost carrier does.

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "support/league_folder.h"
 #include "support/temp_dir.h"
 
 namespace vexcfg {
@@ -182,6 +183,87 @@ TEST(VexcfgCheck, AFileTheDoorCannotReadIsARefusal) {
       EXPECT_NE(report.text.find("The door would refuse to start"), std::string::npos);
     }
   }
+}
+
+// The game folder's league beside the configuration: each problem of
+// league.cfg and league.key is an error (exit 1), though the door starts
+// and plays without the league; without league.cfg nothing is said of it.
+TEST(VexcfgCheck, ReportsTheLeagueBesideTheConfiguration) {
+  namespace fs = std::filesystem;
+  const auto writeBoard = [](const fs::path& game) {
+    vexlot::testing::writeLeagueFiles(vexlot::testing::boardSetUp(game));
+  };
+  const std::string configuration = crlf({"DOOR.SYS", "B", "J", "S", "25", "v.ans", "v.asc", "0"});
+  struct Case {
+    const char* name;
+    std::function<void(const fs::path&)> setUp;
+    bool leagueWorks;
+    std::vector<std::string> reportHas;
+  };
+  const Case cases[] = {
+      {"a board's league",
+       writeBoard,
+       true,
+       {"League file ", "/game/league.cfg:\n  board 2 in the league demo\nLeague key ",
+        "/game/league.key:\n  there, readable by its owner only\n",
+        "The door will start with this configuration (1 warning).\n"}},
+      {"league.cfg with problems, and no key",
+       [&](const fs::path& game) {
+         writeBoard(game);
+         std::string config = TempDir::read(game / "league.cfg") + "grace-hours soon\n";
+         config.replace(config.find("role board"), 10, "role bored");
+         TempDir::write(game / "league.cfg", config);
+         fs::remove(game / "league.key");
+       },
+       false,
+       {"/game/league.cfg:\n  error: line 2: role is \"bored\", not board or hub\n"
+        "  error: line 9: grace-hours is \"soon\", not a number from 0 to 8760\n",
+        "/game/league.key:\n  error: ",
+        "/game/league.key is missing: make the board's key with "
+        "\"vexlot league key\"\n",
+        "The door will start with this configuration (1 warning), but the game will play "
+        "without the league.\n"}},
+      {"a key others may read",
+       [&](const fs::path& game) {
+         writeBoard(game);
+         fs::permissions(game / "league.key", fs::perms::group_read, fs::perm_options::add);
+       },
+       false,
+       {"/game/league.key:\n  error: ", "chmod 600"}},
+      {"a hub whose own member line has another key",
+       [](const fs::path& game) {
+         // The hub's league.cfg, with the board's key in league.key.
+         vexlot::LeagueSetUp hub = vexlot::testing::hubSetUp(game);
+         hub.keys = vexlot::testing::boardKeyPair();
+         vexlot::testing::writeLeagueFiles(hub);
+       },
+       false,
+       {"  the hub of the league demo, 3 boards in its roster\n",
+        "  there, readable by its owner only\n  error: ", "lists board 1 with another key than "}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    std::filesystem::create_directories("game");
+    TempDir::write("game/node1.cfg", configuration);
+    c.setUp(dir.path() / "game");
+    const CheckReport report = checkConfigurationFile("game/node1.cfg", surroundings());
+    EXPECT_TRUE(report.doorStarts);
+    EXPECT_EQ(report.leagueWorks, c.leagueWorks) << report.text;
+    EXPECT_EQ(report.exitCode(), c.leagueWorks ? 0 : 1);
+    for (const std::string& has : c.reportHas)
+      EXPECT_NE(report.text.find(has), std::string::npos) << "no \"" << has << "\" in\n"
+                                                          << report.text;
+  }
+
+  // No league.cfg: the report as it always was.
+  TempDir dir;
+  TempDir::write("node1.cfg", configuration);
+  TempDir::write("league.key", "a key without a league is nobody's business");
+  const CheckReport report = checkConfigurationFile("node1.cfg", surroundings());
+  EXPECT_EQ(report.text, checkConfigurationText("node1.cfg", configuration, surroundings()).text);
+  EXPECT_EQ(report.text.find("League"), std::string::npos) << report.text;
+  EXPECT_EQ(report.exitCode(), 0);
 }
 
 }  // namespace

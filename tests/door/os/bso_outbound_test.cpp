@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "door/os/errors.h"
+#include "tests/support/disk_full.h"
 #include "support/temp_dir.h"
 
 namespace quorel {
@@ -224,23 +225,9 @@ TEST(QueueForNode, AFullDiskLeavesTheFlowFileAsItWasAndTheFlagGiven) {
   const std::string before = "^/spool/other.vxp\n";
   TempDir::write(out.flow(), before);
   // In a child of its own: the size limit is the whole process's.
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    ::signal(SIGXFSZ, SIG_IGN);
-    const rlimit limit{before.size() + 4, before.size() + 4};
-    ::setrlimit(RLIMIT_FSIZE, &limit);
-    try {
-      out.queue();
-    } catch (const RunError& e) {
-      ::_exit(e.number() == kDiskFull ? 3 : 4);
-    }
-    ::_exit(0);
-  }
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 3) << "a full disk's error";
+  EXPECT_EQ(vexlot::testing::errorNumberWhenFilesStopAt(before.size() + 4, [&out] { out.queue(); }),
+            kDiskFull)
+      << "a full disk's error";
   EXPECT_EQ(TempDir::read(out.flow()), before) << "no half line left for binkd";
   EXPECT_FALSE(fs::exists(out.flag()));
 }

@@ -17,6 +17,7 @@
 #include <utility>
 
 #include "door/os/errors.h"
+#include "tests/support/disk_full.h"
 #include "support/lock_queue.h"
 #include "support/temp_dir.h"
 
@@ -311,19 +312,9 @@ TEST(Files, ReplaceFileLeavesTheOldFileWholeOnFailure) {
     TempDir::write("player.dat", old);
     // A file-size limit makes the write stop with EFBIG after 8 bytes, as a
     // full disk would; in a child, so that the limit stays there.
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      ::signal(SIGXFSZ, SIG_IGN);
-      const rlimit limit{8, 8};
-      ::setrlimit(RLIMIT_FSIZE, &limit);
-      const int16_t number = errorOf([] { replaceFile("player.dat", std::string(4096, 'n'), 1); });
-      ::_exit(number);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), kDiskFull);
+    EXPECT_EQ(vexlot::testing::errorNumberWhenFilesStopAt(
+                  8, [] { replaceFile("player.dat", std::string(4096, 'n'), 1); }),
+              kDiskFull);
     EXPECT_EQ(TempDir::read("player.dat"), old);
     EXPECT_EQ(strayEntries(".", {"player.dat"}), std::vector<std::string>{})
         << "the temporary file is removed";

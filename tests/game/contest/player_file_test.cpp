@@ -20,6 +20,7 @@
 #include "game/amounts.h"
 #include "game/contest/week.h"
 #include "game/game.h"
+#include "tests/support/disk_full.h"
 #include "support/door_fixture.h"
 #include "support/folder_watch.h"
 #include "support/temp_dir.h"
@@ -501,26 +502,13 @@ TEST(Saveplayers, AFailedWriteLeavesTheOldFileUntouched) {
   // A child whose files may not grow past the old file's size: the new one,
   // a record longer, fills the disk halfway.  The signal is ignored so that
   // the write fails with an error instead.
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    signal(SIGXFSZ, SIG_IGN);
-    const rlimit limit{old.size(), old.size()};
-    setrlimit(RLIMIT_FSIZE, &limit);
-    int code = 1;
-    try {
-      LOADPLAYERS(f.game);
-      FINDPLAYER(f.game);
-      SAVEPLAYERS(f.game);
-    } catch (const quorel::RunError& e) {
-      code = e.number();
-    }
-    _exit(code);
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), quorel::kDiskFull);
+  EXPECT_EQ(testing::errorNumberWhenFilesStopAt(old.size(),
+                                                [&f] {
+                                                  LOADPLAYERS(f.game);
+                                                  FINDPLAYER(f.game);
+                                                  SAVEPLAYERS(f.game);
+                                                }),
+            quorel::kDiskFull);
   EXPECT_EQ(TempDir::read("player.dat"), old);
   std::vector<std::string> left;
   for (const auto& e : std::filesystem::directory_iterator(f.dir.path()))

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 
+#include "tests/support/league_folder.h"
 #include "tests/support/temp_dir.h"
 
 namespace vexlot {
@@ -13,17 +14,11 @@ namespace {
 
 using testing::TempDir;
 
-KeyPair pairOf(uint8_t fill) {
-  std::array<uint8_t, 32> seed{};
-  seed.fill(fill);
-  return keyPairFromSeed(seed);
-}
-
 LeagueSetUp boardSetUp() {
-  LeagueSetUp setUp{leaguePaths("."), {}, pairOf(2)};
+  LeagueSetUp setUp{leaguePaths("."), {}, testing::leagueKeysOf(2)};
   setUp.config.league = "demo";
   setUp.config.board = 2;
-  setUp.config.hubKey = pairOf(1).publicKey;
+  setUp.config.hubKey = testing::leagueKeysOf(1).publicKey;
   return setUp;
 }
 
@@ -37,7 +32,7 @@ LeagueTable tableOf(WeekId week, int64_t version, int64_t bankroll = 500) {
   return table;
 }
 
-bool store(const LeagueSetUp& setUp, const LeagueTable& table, const KeyPair& signer = pairOf(1)) {
+bool store(const LeagueSetUp& setUp, const LeagueTable& table, const KeyPair& signer = testing::leagueKeysOf(1)) {
   return storeTable(setUp, encodeLeaguePacket(table, signer.secretKey), table);
 }
 
@@ -77,9 +72,9 @@ TEST(BoardTables, AFileTheHubDidNotSignOrUnderAnotherWeeksNameIsLeftOut) {
   store(setUp, tableOf({2027, 1}, 10));
   std::filesystem::create_directories("league/tables");
   TempDir::write("league/tables/2027-W02.table",
-                 encodeLeaguePacket(tableOf({2027, 2}, 99), pairOf(7).secretKey));
+                 encodeLeaguePacket(tableOf({2027, 2}, 99), testing::leagueKeysOf(7).secretKey));
   TempDir::write("league/tables/2027-W03.table",
-                 encodeLeaguePacket(tableOf({2027, 1}, 50), pairOf(1).secretKey));
+                 encodeLeaguePacket(tableOf({2027, 1}, 50), testing::leagueKeysOf(1).secretKey));
 
   std::vector<std::string> problems;
   const BoardTables tables = loadBoardTables(setUp, &problems);

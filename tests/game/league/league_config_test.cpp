@@ -59,10 +59,11 @@ TEST(LeagueConfig, ReadsABoardsSetUp) {
   EXPECT_TRUE(c.members.empty());
   EXPECT_EQ(c.graceHours, 72);  // the defaults
   EXPECT_EQ(c.flavour, Flavour::kHold);
+  EXPECT_EQ(c.resendMinutes, 60);
 }
 
 TEST(LeagueConfig, ReadsAHubsRosterAndSettings) {
-  const LeagueConfigResult r = parseLeagueConfig(hubFile());
+  const LeagueConfigResult r = parseLeagueConfig(hubFile() + "resend-minutes 15\n");
   ASSERT_TRUE(r.problems.empty()) << r.problems.front();
   const LeagueConfig& c = *r.config;
   EXPECT_EQ(c.role, LeagueRole::kHub);
@@ -71,6 +72,7 @@ TEST(LeagueConfig, ReadsAHubsRosterAndSettings) {
   EXPECT_EQ(c.members[1].name, "The #2 Board");  // a # inside quotes is the name's
   EXPECT_EQ(c.graceHours, 48);
   EXPECT_EQ(c.flavour, Flavour::kCrash);
+  EXPECT_EQ(c.resendMinutes, 15);
 }
 
 TEST(LeagueConfig, CrLfLinesAndAHashInsideAPathRead) {
@@ -120,6 +122,8 @@ TEST(LeagueConfig, NamesEachProblemByItsLine) {
        {"line 7: hub-key is not a public key (vexlot-ed25519:...)"}},
       {"grace too long", boardFile() + "grace-hours 9000\n",
        {"line 13: grace-hours is \"9000\", not a number from 0 to 8760"}},
+      {"a re-send interval of none", boardFile() + "resend-minutes 0\n",
+       {"line 13: resend-minutes is \"0\", not a number from 1 to 10080"}},
       {"an unknown flavour", boardFile() + "flavour direct\n",
        {"line 13: flavour is \"direct\", not hold, crash or normal"}},
       {"a board with a roster", boardFile() + "member 3 1:1/3 " + keyText(3) + " \"Three\"\n",

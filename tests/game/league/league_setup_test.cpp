@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include "tests/support/league_folder.h"
 #include "tests/support/temp_dir.h"
 
 namespace vexlot {
@@ -12,16 +13,10 @@ namespace {
 
 using testing::TempDir;
 
-KeyPair pairOf(uint8_t fill) {
-  std::array<uint8_t, 32> seed{};
-  seed.fill(fill);
-  return keyPairFromSeed(seed);
-}
-
 std::string hubConfig(const PublicKey& ownMember) {
   return "league demo\nrole hub\nboard 1\naddress 1:1/1\noutbound /o\ninbound /i\n"
          "member 1 1:1/1 " + publicKeyText(ownMember) + " \"Hub\"\n"
-         "member 2 1:1/2 " + publicKeyText(pairOf(2).publicKey) + " \"Two\"\n";
+         "member 2 1:1/2 " + publicKeyText(testing::leagueKeysOf(2).publicKey) + " \"Two\"\n";
 }
 
 void writeKey(const KeyPair& keys, mode_t mode = 0600) {
@@ -40,20 +35,20 @@ std::string problemOf(std::string_view folder = ".") {
 
 TEST(LeagueSetUp, AFolderWithoutLeagueCfgIsInNoLeague) {
   TempDir dir;
-  writeKey(pairOf(1));
+  writeKey(testing::leagueKeysOf(1));
   EXPECT_FALSE(loadLeagueSetUp("."));
 }
 
 TEST(LeagueSetUp, ReadsTheSetUpAndTheKeyWithPathsMadeAbsolute) {
   TempDir dir;
-  TempDir::write(kLeagueConfigName, hubConfig(pairOf(1).publicKey));
-  writeKey(pairOf(1));
+  TempDir::write(kLeagueConfigName, hubConfig(testing::leagueKeysOf(1).publicKey));
+  writeKey(testing::leagueKeysOf(1));
   const std::optional<LeagueSetUp> setUp = loadLeagueSetUp(".");
   ASSERT_TRUE(setUp);
   EXPECT_EQ(setUp->paths.game, dir.path().string());
   EXPECT_EQ(setUp->paths.pendingSnapshot({2027, 1}),
             dir.path().string() + "/league/pending/2027-W01.snapshot");
-  EXPECT_EQ(setUp->keys.publicKey, pairOf(1).publicKey);
+  EXPECT_EQ(setUp->keys.publicKey, testing::leagueKeysOf(1).publicKey);
   EXPECT_EQ(setUp->config.members.size(), 2u);
 }
 
@@ -66,12 +61,12 @@ TEST(LeagueSetUp, EachProblemIsSaidWithItsFile) {
     const char* said;
   };
   const Case cases[] = {
-      {"a bad line", "league demo\nrole bored\n", pairOf(1), 0600, "league.cfg line 2: role"},
-      {"no key yet", hubConfig(pairOf(1).publicKey), std::nullopt, 0600,
+      {"a bad line", "league demo\nrole bored\n", testing::leagueKeysOf(1), 0600, "league.cfg line 2: role"},
+      {"no key yet", hubConfig(testing::leagueKeysOf(1).publicKey), std::nullopt, 0600,
        "league.key is missing: make the board's key with \"vexlot league key\""},
-      {"a key open to others", hubConfig(pairOf(1).publicKey), pairOf(1), 0644,
+      {"a key open to others", hubConfig(testing::leagueKeysOf(1).publicKey), testing::leagueKeysOf(1), 0644,
        "league.key is mode 0644, open to others: chmod 600"},
-      {"a hub listing another key for itself", hubConfig(pairOf(9).publicKey), pairOf(1), 0600,
+      {"a hub listing another key for itself", hubConfig(testing::leagueKeysOf(9).publicKey), testing::leagueKeysOf(1), 0600,
        "lists board 1 with another key than"},
   };
   for (const Case& c : cases) {
@@ -82,7 +77,7 @@ TEST(LeagueSetUp, EachProblemIsSaidWithItsFile) {
   }
 
   TempDir dir;
-  TempDir::write(kLeagueConfigName, hubConfig(pairOf(1).publicKey));
+  TempDir::write(kLeagueConfigName, hubConfig(testing::leagueKeysOf(1).publicKey));
   TempDir::write(kLeagueKeyName, "vexlot-ed25519-secret:not-a-key\n");
   ::chmod(kLeagueKeyName, 0600);
   EXPECT_NE(problemOf().find("holds no league key"), std::string::npos) << problemOf();
