@@ -322,7 +322,8 @@ bool leagueRows(const Programs& p) {
       "league: 5 round trips, a board's vexlot league send to the hub's table kept by the board, "
       "both binkd daemons (rescan-delay 1, the hub's tables crash)");
   const auto daemons = leagueRoundTrips(p.vexlot, Carrier::kDaemons, kTrips);
-  const char* daemonsRow = "league: a board -> hub -> board round trip through two binkd on loopback";
+  const char* daemonsRow =
+      "league: a board -> hub -> board round trip through two binkd on loopback";
   if (daemons) {
     printRow({daemonsRow, fixed(daemons->medianSeconds, 3, "s"), "", "", std::nullopt});
   } else {

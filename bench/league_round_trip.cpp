@@ -148,21 +148,31 @@ void writeBinkdConfig(const Node& node, const Node& other, const std::string& ve
   for (const char* folder : {"out", "in", "insecure", "temp"})
     fs::create_directories(node.binkd() / folder);
   const std::string b = node.binkd().string();
-  writeFile(node.config(),
-            "domain benchnet " + b + "/out 1\n"
-            "address " + node.address + "@benchnet\n"
-            "sysname \"Vexlot bench\"\nsysop \"Bench\"\nlocation \"Loopback\"\n"
-            "nodeinfo 115200,TCP,BINKP\n"
-            "listen 127.0.0.1\n"
-            "iport " + std::to_string(node.port) + "\n"
-            "inbound " + b + "/in\ninbound-nonsecure " + b + "/insecure\ntemp-inbound " + b +
-            "/temp\n"
-            "log " + b + "/binkd.log\npid-file " + b + "/binkd.pid\n"
-            "kill-old-bsy 600\nrescan-delay 1\n"
-            "node " + other.address + "@benchnet 127.0.0.1:" + std::to_string(other.port) + " " +
-            kPassword + "\n"
-            "exec \"" + vexlot + " league toss --folder " + node.board.game().string() +
-            " *F\" *.vxl *.vxl.*\n");
+  writeFile(node.config(), "domain benchnet " + b +
+                               "/out 1\n"
+                               "address " +
+                               node.address +
+                               "@benchnet\n"
+                               "sysname \"Vexlot bench\"\nsysop \"Bench\"\nlocation \"Loopback\"\n"
+                               "nodeinfo 115200,TCP,BINKP\n"
+                               "listen 127.0.0.1\n"
+                               "iport " +
+                               std::to_string(node.port) +
+                               "\n"
+                               "inbound " +
+                               b + "/in\ninbound-nonsecure " + b + "/insecure\ntemp-inbound " + b +
+                               "/temp\n"
+                               "log " +
+                               b + "/binkd.log\npid-file " + b +
+                               "/binkd.pid\n"
+                               "kill-old-bsy 600\nrescan-delay 1\n"
+                               "node " +
+                               other.address + "@benchnet 127.0.0.1:" + std::to_string(other.port) +
+                               " " + kPassword +
+                               "\n"
+                               "exec \"" +
+                               vexlot + " league toss --folder " + node.board.game().string() +
+                               " *F\" *.vxl *.vxl.*\n");
 }
 
 // The board's table kept, acknowledging `sequence` of its snapshot.
@@ -245,15 +255,22 @@ std::optional<RoundTrips> leagueRoundTrips(const std::string& vexlot, Carrier ca
   writeBinkdConfig(board, hub, vexlot);
   writeFile(hub.board.game() / "league.cfg",
             "league bench\nrole hub\nboard 1\naddress 1:1/1\n"
-            "outbound " + hub.outbound().string() + "\ninbound " + hub.inbound().string() + "\n"
-            "member 1 1:1/1 " + hub.publicKey + " \"Hub\"\n"
-            "member 2 1:1/2 " + board.publicKey + " \"Board\"\n" +
-            (carrier == Carrier::kDaemons ? "flavour crash\n" : ""));
+            "outbound " +
+                hub.outbound().string() + "\ninbound " + hub.inbound().string() +
+                "\n"
+                "member 1 1:1/1 " +
+                hub.publicKey +
+                " \"Hub\"\n"
+                "member 2 1:1/2 " +
+                board.publicKey + " \"Board\"\n" +
+                (carrier == Carrier::kDaemons ? "flavour crash\n" : ""));
   writeFile(board.board.game() / "league.cfg",
             "league bench\nrole board\nboard 2\naddress 1:1/2\nhub 1:1/1\n"
-            "hub-key " + hub.publicKey + "\n"
-            "outbound " + board.outbound().string() + "\ninbound " + board.inbound().string() +
-            "\n");
+            "hub-key " +
+                hub.publicKey +
+                "\n"
+                "outbound " +
+                board.outbound().string() + "\ninbound " + board.inbound().string() + "\n");
 
   // As daemons both serve and call; for the polls the hub only serves.
   const std::vector<std::string> hubArgs =

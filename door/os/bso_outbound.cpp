@@ -164,8 +164,8 @@ class BusyFlag {
     const std::string line = std::to_string(::getpid()) + std::string(kOwnFlagMark);
     const std::string pending = pendingName(::getpid());
     ::unlink(pending.c_str());
-    Descriptor fd(::open(pending.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                         0666));
+    Descriptor fd(
+        ::open(pending.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
     if (!fd.isOpen()) throwErrno(errno, 0, "taking " + path_);
     if (!writeAll(fd.get(), line) || fd.close() != 0) {
       const int err = errno;

@@ -169,9 +169,9 @@ void replay(const std::vector<Replay>& replays, bool tablesOnly, const std::stri
     fs::create_directories(again.parent_path());
     fs::copy_file(r.bytes, again);
     const std::string to = "0001000" + std::to_string(r.receiver->number);
-    const quorel::QueueResult queued = quorel::queueForNode(
-        r.sender->binkd->outbound().string(), to, r.receiver->number == 1 ? "flo" : "hlo",
-        again.string());
+    const quorel::QueueResult queued =
+        quorel::queueForNode(r.sender->binkd->outbound().string(), to,
+                             r.receiver->number == 1 ? "flo" : "hlo", again.string());
     EXPECT_EQ(queued.what, quorel::Queued::kAdded) << quorel::busyText(queued);
   }
 }
@@ -243,7 +243,8 @@ void binkdKilled(LeagueWorld& w) {
       return false;
     };
     ASSERT_TRUE(waitForChange({board.binkd->tempInbound()}, partial, 10s))
-        << "no table on the way\n" << w.logs();
+        << "no table on the way\n"
+        << w.logs();
     ::kill(-poll->pid(), SIGKILL);
     EXPECT_TRUE(poll->wait(Steady::now() + kPatience, nullptr).has_value());
   }
@@ -256,14 +257,16 @@ void binkdKilled(LeagueWorld& w) {
   // A killed binkd leaves its flags; binkd would age them out after
   // kill-old-bsy, the sysop removes them once no binkd runs.
   for (const std::string& name : filesIn(board.binkd->outbound()))
-    if (name.ends_with(".bsy") || name.ends_with(".csy")) fs::remove(board.binkd->outbound() / name);
+    if (name.ends_with(".bsy") || name.ends_with(".csy"))
+      fs::remove(board.binkd->outbound() / name);
   w.setHubBinkdMore("");
   w.serveHub(kWednesday);
   w.poll(board, kWednesday);
   toss(w, board, kWednesday);
   EXPECT_TRUE(std::regex_search(TempDir::read(board.binkd->log()),
                                 std::regex(R"(receiving t-\S+\.vxl \(\d+ byte\(s\), off [1-9])")))
-      << "the table resumed where it stopped\n" << binkdLog(*board.binkd);
+      << "the table resumed where it stopped\n"
+      << binkdLog(*board.binkd);
   w.poll(w.board(3), kWednesday);
   toss(w, w.board(3), kWednesday);
 
@@ -301,7 +304,8 @@ void offlineTillClosed(LeagueWorld& w) {
   EXPECT_TRUE(mentions(TempDir::read(w.hub().league() / "league.log"), "late"));
   const CommandRun own = w.league(w.board(3), {"status"}, kClosed);
   EXPECT_NE(own.out.find("nothing of this board"), std::string::npos)
-      << "board 3 sees its snapshot unacknowledged\n" << own.out;
+      << "board 3 sees its snapshot unacknowledged\n"
+      << own.out;
 }
 
 // Board 3 is off across the week's end and back a day into the grace.
@@ -349,8 +353,7 @@ void clockADayAhead(LeagueWorld& w) {
   EXPECT_EQ(status.exitCode, 0) << status.err;
   EXPECT_TRUE(std::regex_search(status.out, std::regex(R"(\b1 held\b)"))) << status.out;
   EXPECT_TRUE(std::regex_search(status.out, std::regex(R"(skew +[1-9])"))) << status.out;
-  EXPECT_NE(TempDir::read(w.hub().league() / "league.log").find("24.0 h ahead"),
-            std::string::npos)
+  EXPECT_NE(TempDir::read(w.hub().league() / "league.log").find("24.0 h ahead"), std::string::npos)
       << TempDir::read(w.hub().league() / "league.log");
   w.serveHub(kNextMonday);
   round(w, kNextMonday);
@@ -406,7 +409,8 @@ TEST_P(LeagueProcess, EveryBoardsTableHoldsEveryPlayerOnce) {
       for (const int32_t n : boards)
         if (const std::optional<int64_t> sequence = w.sequenceOf(w.board(n)))
           receipts.push_back({n, *sequence});
-      EXPECT_EQ(text(table->receipts), text(receipts)) << "each board's last snapshot merged, no other";
+      EXPECT_EQ(text(table->receipts), text(receipts))
+          << "each board's last snapshot merged, no other";
       ASSERT_EQ(table->roster.size(), 3u);
       EXPECT_EQ(table->roster[1].name, "Board Two");
     }
@@ -442,8 +446,8 @@ TEST_P(LeagueProcess, EveryBoardsTableHoldsEveryPlayerOnce) {
       newest->standings.begin(), newest->standings.end(),
       [](const Standing& a, const Standing& b) { return a.bankroll < b.bankroll; });
   ASSERT_NE(top, newest->standings.end());
-  const CommandRun scores = runCommand({"scores", "--league"}, two.game(),
-                                       {w.clockAt(two, kClosed)});
+  const CommandRun scores =
+      runCommand({"scores", "--league"}, two.game(), {w.clockAt(two, kClosed)});
   EXPECT_EQ(scores.exitCode, 0) << scores.err;
   EXPECT_NE(scores.out.find(top->name), std::string::npos) << scores.out;
   EXPECT_NE(TempDir::read(two.game() / "league.txt").find(top->name), std::string::npos)
@@ -474,16 +478,16 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         LeagueCase{"EveryPacketOnce", execTossing(), noFault, {1, 2, 3}, {}},
         LeagueCase{"EveryPacketDeliveredTwice", execTossing(), deliveredTwice, {1, 2, 3}, {}},
-        LeagueCase{"BinkdKilledMidTransferResumes",
-                   hubSendingSlowly(), binkdKilled, {1, 2, 3}, {}},
-        LeagueCase{"TossKilledAtRandomAndRunAgain", tossingByHandOnly(), tossKilled,
-                   {1, 2, 3}, {}},
+        LeagueCase{"BinkdKilledMidTransferResumes", hubSendingSlowly(), binkdKilled, {1, 2, 3}, {}},
+        LeagueCase{"TossKilledAtRandomAndRunAgain", tossingByHandOnly(), tossKilled, {1, 2, 3}, {}},
         LeagueCase{"OfflineTillTheWeekIsClosed", execTossing(), offlineTillClosed, {1, 2}, {}, 1},
-        LeagueCase{"OfflineAcrossTheWeeksEndWithinTheGrace", execTossing(), offlineWithinGrace,
-                   {1, 2, 3}, {}},
+        LeagueCase{"OfflineAcrossTheWeeksEndWithinTheGrace",
+                   execTossing(),
+                   offlineWithinGrace,
+                   {1, 2, 3},
+                   {}},
         LeagueCase{"HubsLeagueFolderWipedMidWeek", execTossing(), hubWiped, {1, 2, 3}, {}},
-        LeagueCase{"BoardClockADayAhead", board3ADayAhead(), clockADayAhead,
-                   {1, 2}, {3}}),
+        LeagueCase{"BoardClockADayAhead", board3ADayAhead(), clockADayAhead, {1, 2}, {3}}),
     [](const ::testing::TestParamInfo<LeagueCase>& c) { return std::string(c.param.name); });
 
 }  // namespace

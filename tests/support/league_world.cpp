@@ -32,7 +32,7 @@ struct BoardPlan {
   const char* label;
   const char* folder;
   const char* address;
-  const char* name;  // in the roster
+  const char* name;      // in the roster
   const char* password;  // of its session with the hub
 };
 constexpr BoardPlan kPlans[] = {
@@ -70,8 +70,7 @@ bool screenHas(const VtermScreen& s, std::string_view text) {
 
 // The machine waiting for a bet with `turns` left.
 bool machineWaits(const VtermScreen& s, int turns) {
-  return fieldAt(s, 15, 42) == std::to_string(turns) && s.cursorRow() == 17 &&
-         s.cursorCol() == 25;
+  return fieldAt(s, 15, 42) == std::to_string(turns) && s.cursorRow() == 17 && s.cursorCol() == 25;
 }
 
 }  // namespace
@@ -169,8 +168,7 @@ std::string LeagueWorld::clockAt(const LeagueBoard& board, int64_t unixSeconds) 
   return "VEXLOT_NOW=" + std::to_string(unixSeconds + board.clockAheadSeconds);
 }
 
-void LeagueWorld::visit(LeagueBoard& board, const std::string& callerName, int spins,
-                        int64_t now) {
+void LeagueWorld::visit(LeagueBoard& board, const std::string& callerName, int spins, int64_t now) {
   SCOPED_TRACE(board.label + ": " + callerName + "'s visit");
   TempDir::write(board.folders.node / "DOOR.SYS", doorSysFor(callerName));
   PseudoTerminal pty{25, 80};
@@ -191,14 +189,15 @@ void LeagueWorld::visit(LeagueBoard& board, const std::string& callerName, int s
     ADD_FAILURE() << what << ": not shown\n" << caller.dump();
     return false;
   };
-  bool ok = step("the intro", "", [](const VtermScreen& s) { return rowHas(s, 22, "<Any Key>"); }) &&
-            step("the jackpot screen", " ",
-                 [](const VtermScreen& s) {
-                   return rowHas(s, 20, "Jackpot Paid") && rowHas(s, 23, "<Any Key>");
-                 }) &&
-            step("the standings", " ",
-                 [](const VtermScreen& s) { return rowHas(s, 20, "Play or Quit"); }) &&
-            step("the machine", "P", [](const VtermScreen& s) { return machineWaits(s, 25); });
+  bool ok =
+      step("the intro", "", [](const VtermScreen& s) { return rowHas(s, 22, "<Any Key>"); }) &&
+      step("the jackpot screen", " ",
+           [](const VtermScreen& s) {
+             return rowHas(s, 20, "Jackpot Paid") && rowHas(s, 23, "<Any Key>");
+           }) &&
+      step("the standings", " ",
+           [](const VtermScreen& s) { return rowHas(s, 20, "Play or Quit"); }) &&
+      step("the machine", "P", [](const VtermScreen& s) { return machineWaits(s, 25); });
   for (int i = 1; ok && i <= spins; ++i)
     ok = step("a spin", "100\r", [i](const VtermScreen& s) { return machineWaits(s, 25 - i); });
   // Every page of the scoreboard, however many players the week has.
@@ -224,8 +223,8 @@ void LeagueWorld::visit(LeagueBoard& board, const std::string& callerName, int s
   std::vector<Standing>& players = weeks_[*week][board.number];
   players.clear();
   for (const PlayerRecord& p : table.players)
-    players.push_back({packetName(p.name), board.number, packetBankroll(p.bankroll),
-                       p.gamesThisWeek});
+    players.push_back(
+        {packetName(p.name), board.number, packetBankroll(p.bankroll), p.gamesThisWeek});
 }
 
 CommandRun LeagueWorld::league(LeagueBoard& board, const std::vector<std::string>& words,
@@ -244,8 +243,8 @@ void LeagueWorld::tossKilledAfter(LeagueBoard& board, int64_t now,
   const int nothing = ::open("/dev/null", O_RDWR | O_CLOEXEC);
   Child toss;
   toss.addEnvironment(clockAt(board, now));
-  toss.start(vexlotProgram(), {"league", "toss", "--folder", board.game().string()}, board.root,
-             -1, nothing, nothing, board.root / "killed-toss.err");
+  toss.start(vexlotProgram(), {"league", "toss", "--folder", board.game().string()}, board.root, -1,
+             nothing, nothing, board.root / "killed-toss.err");
   ::close(nothing);
   std::this_thread::sleep_for(delay);
   toss.signal(SIGKILL);
@@ -275,18 +274,16 @@ int LeagueWorld::hubSessionsEnded() const {
 }
 
 bool LeagueWorld::waitForHubSessions(int count, std::chrono::milliseconds patience) {
-  return waitForChange({hub().binkd->root()}, [&] { return hubSessionsEnded() >= count; },
-                       patience);
+  return waitForChange(
+      {hub().binkd->root()}, [&] { return hubSessionsEnded() >= count; }, patience);
 }
 
 void LeagueWorld::poll(LeagueBoard& board, int64_t now) {
   SCOPED_TRACE(board.label + " polls the hub");
   const int before = hubSessionsEnded();
-  EXPECT_EQ(board.binkd->poll(kHubAddress, 20, {clockAt(board, now)}), 0)
-      << binkdLog(*board.binkd);
-  EXPECT_TRUE(waitForHubSessions(before + 1, 10s))
-      << "the hub's session did not end\n"
-      << binkdLog(*hub().binkd);
+  EXPECT_EQ(board.binkd->poll(kHubAddress, 20, {clockAt(board, now)}), 0) << binkdLog(*board.binkd);
+  EXPECT_TRUE(waitForHubSessions(before + 1, 10s)) << "the hub's session did not end\n"
+                                                   << binkdLog(*hub().binkd);
   // binkd's exec line has taken what the session brought, on both sides
   // (a copy a test put beside a packet waits for the sweep).
   if (options_.execTosses) {

@@ -39,7 +39,7 @@ struct LeagueBoard {
   BoardFolders folders;
   std::unique_ptr<BinkdNode> binkd;
   PublicKey publicKey;
-  // What this board's clock says at the league's time.
+  // How far this board's clock runs ahead of the league's time, seconds.
   int64_t clockAheadSeconds = 0;
 
   const std::filesystem::path& game() const { return folders.game; }
@@ -105,9 +105,6 @@ class LeagueWorld {
   // The players of each board's player.dat by week, as the last visit of
   // that week left the file, as the hub's table must stand them.
   std::vector<Standing> playersOf(int32_t board, WeekId week) const;
-  const std::map<WeekId, std::map<int32_t, std::vector<Standing>>>& weeks() const {
-    return weeks_;
-  }
 
   // The table a board keeps for `week` (league/tables/), read and checked
   // against the hub's key; nothing with the reason when there is none.
@@ -134,7 +131,6 @@ class LeagueWorld {
   Options options_;
   std::vector<LeagueBoard> boards_;
   std::string problem_;
-  int hubSessionsExpected_ = 0;
   std::map<WeekId, std::map<int32_t, std::vector<Standing>>> weeks_;
   std::string commandErrors_;
 };
