@@ -20,6 +20,7 @@
 #include "big_player_file.h"
 #include "door_runs.h"
 #include "figures.h"
+#include "league_round_trip.h"
 
 namespace vexlot::bench {
 namespace {
@@ -313,11 +314,37 @@ bool oddsRows(const Programs& p) {
   return true;
 }
 
+// The league's snapshot from a board to the hub and the hub's table back,
+// through the real binkd: as daemons, and by a board's one-shot polls.
+bool leagueRows(const Programs& p) {
+  constexpr int kTrips = 5;
+  progress(
+      "league: 5 round trips, a board's vexlot league send to the hub's table kept by the board, "
+      "both binkd daemons (rescan-delay 1, the hub's tables crash)");
+  const auto daemons = leagueRoundTrips(p.vexlot, Carrier::kDaemons, kTrips);
+  const char* daemonsRow =
+      "league: a board -> hub -> board round trip through two binkd on loopback";
+  if (daemons) {
+    printRow({daemonsRow, fixed(daemons->medianSeconds, 3, "s"), "", "", std::nullopt});
+  } else {
+    printMissing(daemonsRow, "failed");
+  }
+  progress("the same, the hub's binkd serving, its tables held, the board's two one-shot polls");
+  const auto polls = leagueRoundTrips(p.vexlot, Carrier::kPolls, kTrips);
+  const char* pollsRow = "league: the same round trip by the board's one-shot polls (hold)";
+  if (polls) {
+    printRow({pollsRow, fixed(polls->medianSeconds, 3, "s"), "", "", std::nullopt});
+  } else {
+    printMissing(pollsRow, "failed");
+  }
+  return daemons && polls;
+}
+
 }  // namespace
 }  // namespace vexlot::bench
 
 // With names, only those groups of rows run: waiting, starts, visit, trace,
-// instructions, watch, odds, exit.
+// instructions, watch, odds, exit, league.
 int main(int argc, char** argv) {
   using namespace vexlot::bench;
   const std::vector<std::string> only(argv + 1, argv + argc);
@@ -344,6 +371,7 @@ int main(int argc, char** argv) {
     if (runs("watch")) whole = watchRows(programs) && whole;
     if (runs("odds")) whole = oddsRows(programs) && whole;
     if (runs("exit")) whole = bigExitRows(programs) && whole;
+    if (runs("league")) whole = leagueRows(programs) && whole;
     return whole ? 0 : 1;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "door_bench: %s\n", e.what());

@@ -4,17 +4,18 @@
 # pseudo-terminal as a board runs it and as a sysop plays it, against a
 # raw-mode echo program and a one-byte C program; its instructions under
 # callgrind; the exit with a player.dat of 100,000 through the real
-# program, a hang-up there, page turns on a loopback socket; then
-# player.dat's load, sort and save in-process; the league's: a board's send
-# and what a league adds to a visit's save, in-process, and a league hub's
-# toss of a week of 1,000 boards through the real program.  Builds a
-# Release build in build-bench, installs strace and valgrind if they are
-# missing (as scripts/test.sh installs its packages), and prints the table
-# at the end.
+# program, a hang-up there, page turns on a loopback socket; the league's
+# round trip from a board's `vexlot league send` to the hub's table kept by
+# that board, through two real binkd on loopback; then player.dat's load,
+# sort and save in-process; the league's: a board's send and what a league
+# adds to a visit's save, in-process, and a league hub's toss of a week of
+# 1,000 boards through the real program.  Builds a Release build in
+# build-bench, installs strace and valgrind if they are missing (as
+# scripts/test.sh installs its packages), and prints the table at the end.
 # `scripts/bench.sh exit trace` runs only those groups of door_bench's rows
 # (bench/door_bench.cpp names them) and skips the in-process rows;
-# `scripts/bench.sh league` only the league's rows (bench/league_board_bench.cpp,
-# bench/league_bench.cpp).
+# `scripts/bench.sh league` only the league's rows (the round trip of
+# bench/door_bench.cpp, bench/league_board_bench.cpp, bench/league_bench.cpp).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -41,7 +42,10 @@ status=0
 groups=()
 league=0
 for group in "$@"; do
-  if [[ $group == league ]]; then league=1; else groups+=("$group"); fi
+  # The league's round trip is door_bench's (it plays a visit); its other
+  # rows are league_board_bench's and league_bench's.
+  if [[ $group == league ]]; then league=1; fi
+  groups+=("$group")
 done
 if [[ $# -eq 0 || ${#groups[@]} -gt 0 ]]; then
   build-bench/door_bench "${groups[@]}" >>"$rows" || status=$?

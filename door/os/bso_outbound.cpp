@@ -4,6 +4,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <fnmatch.h>
+#include <signal.h>
 #include <stdio.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -12,6 +13,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <utility>
 
 #include "door/os/descriptor.h"
@@ -96,6 +98,10 @@ bool writeAll(int fd, std::string_view bytes) {
   return true;
 }
 
+// What this program writes after its process number in a flag of its own,
+// so that a flag it left can be told from another program's.
+constexpr std::string_view kOwnFlagMark = " vexlot\n";
+
 // The node's busy flag, held for this object's life: taken as binkd takes
 // it, removed at the end whatever happens in between.
 class BusyFlag {
@@ -110,17 +116,15 @@ class BusyFlag {
   // False when another process holds it.  Throws RunError when it cannot
   // be made for another reason (no outbound, no right to write there).
   bool take() {
-    Descriptor fd(::open(path_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
-    if (!fd.isOpen()) {
-      if (errno == EEXIST) return false;
-      throwErrno(errno, 0, "taking " + path_);
-    }
-    held_ = true;
-    // binkd's own flags hold its process number; so does this one, for a
-    // sysop who finds one left behind.
-    const std::string line = std::to_string(::getpid()) + "\n";
-    if (!writeAll(fd.get(), line) || fd.close() != 0) throwErrno(errno, 0, "writing " + path_);
-    return true;
+    if (create()) return true;
+    // A run of this program killed while it held the flag (for the moment
+    // of one write) left it behind: binkd would refuse the node's sessions
+    // and every run find it busy until binkd's kill-old-bsy aged it out.
+    const std::optional<pid_t> killed = leftByAKilledRun();
+    if (!killed) return false;
+    ::unlink(path_.c_str());
+    ::unlink(pendingName(*killed).c_str());
+    return create();
   }
 
   // Who holds the flag, as far as it says, and since when.
@@ -142,6 +146,81 @@ class BusyFlag {
   }
 
  private:
+  // The flag as this process writes it before it is the flag: a hidden
+  // name beside it.
+  std::string pendingName(pid_t pid) const {
+    const size_t slash = path_.rfind('/');
+    const size_t at = slash == std::string::npos ? 0 : slash + 1;
+    return path_.substr(0, at) + "." + path_.substr(at) + "." + std::to_string(pid);
+  }
+
+  // The flag made whole under a hidden name, then given its own by link(),
+  // which fails as O_EXCL does when the flag is there: a run killed at any
+  // instant never leaves a flag without its line.  A file system without
+  // links gets the flag made in place.
+  bool create() {
+    // binkd's own flags hold its process number; so does this one, for a
+    // sysop who finds one left behind, and the mark of this program's.
+    const std::string line = std::to_string(::getpid()) + std::string(kOwnFlagMark);
+    const std::string pending = pendingName(::getpid());
+    ::unlink(pending.c_str());
+    Descriptor fd(
+        ::open(pending.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+    if (!fd.isOpen()) throwErrno(errno, 0, "taking " + path_);
+    if (!writeAll(fd.get(), line) || fd.close() != 0) {
+      const int err = errno;
+      ::unlink(pending.c_str());
+      throwErrno(err, 0, "writing " + pending);
+    }
+    const int linked = ::link(pending.c_str(), path_.c_str());
+    const int err = errno;
+    ::unlink(pending.c_str());
+    if (linked == 0) {
+      held_ = true;
+      return true;
+    }
+    if (err == EEXIST) return false;
+    if (err != EPERM && err != ENOTSUP && err != EOPNOTSUPP && err != ENOSYS)
+      throwErrno(err, 0, "taking " + path_);
+    return createInPlace(line);
+  }
+
+  bool createInPlace(const std::string& line) {
+    Descriptor fd(::open(path_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+    if (!fd.isOpen()) {
+      if (errno == EEXIST) return false;
+      throwErrno(errno, 0, "taking " + path_);
+    }
+    held_ = true;
+    if (!writeAll(fd.get(), line) || fd.close() != 0) throwErrno(errno, 0, "writing " + path_);
+    return true;
+  }
+
+  // The process of a flag of this program's whose process is gone; nothing
+  // for any other (binkd's, another mailer's, one naming a live process),
+  // which is never taken: its process may live where this one cannot see
+  // it.
+  std::optional<pid_t> leftByAKilledRun() const {
+    Descriptor fd(::open(path_.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    struct stat st {};
+    std::string text;
+    if (!fd.isOpen() || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) ||
+        !readAll(fd.get(), 64, text))
+      return std::nullopt;
+    const size_t digits = text.find_first_not_of("0123456789");
+    if (digits == 0 || digits == std::string::npos || digits > 9 ||
+        std::string_view(text).substr(digits) != kOwnFlagMark)
+      return std::nullopt;
+    const pid_t pid = static_cast<pid_t>(std::atol(text.substr(0, digits).c_str()));
+    if (pid <= 0 || ::kill(pid, 0) == 0 || errno != ESRCH) return std::nullopt;
+    // Still the same file, not one taken meanwhile by a run that found it
+    // first.
+    struct stat now {};
+    if (::lstat(path_.c_str(), &now) != 0 || now.st_dev != st.st_dev || now.st_ino != st.st_ino)
+      return std::nullopt;
+    return pid;
+  }
+
   std::string path_;
   bool held_ = false;
 };

@@ -53,6 +53,7 @@ usr/share/vexlot/odds.ans
 usr/share/vexlot/instr.ans
 usr/share/doc/vexlot/README.md
 usr/share/doc/vexlot/docs/sysop.md
+usr/share/doc/vexlot/docs/league.md
 usr/share/doc/vexlot/docs/boards/synchronet.md
 usr/share/doc/vexlot/docs/boards/serial-line.md
 usr/share/doc/vexlot/docs/screenshots/watch.png

@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <thread>
 
@@ -39,12 +40,22 @@ bool accepts(int port) {
 }
 
 // binkd started with its standard input and output on /dev/null, what it
-// says on standard error in `errFile`.
+// says on standard error in `errFile` (appended: a node's polls and
+// servers one after another).
 void startBinkd(Child& child, const std::vector<std::string>& args, const fs::path& cwd,
-                const fs::path& errFile) {
+                const fs::path& errFile, const std::vector<std::string>& environment,
+                const std::function<void()>& beforeExec = nullptr) {
+  for (const std::string& nameValue : environment) child.addEnvironment(nameValue);
   const int nothing = ::open("/dev/null", O_RDWR | O_CLOEXEC);
-  child.start(kBinkdProgram, args, cwd, -1, nothing, nothing, errFile);
+  const int err = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  child.passDescriptor(err, 3);
+  child.start(kBinkdProgram, args, cwd, -1, nothing, nothing, "/dev/null", [&] {
+    ::dup2(3, 2);
+    ::close(3);
+    if (beforeExec) beforeExec();
+  });
   ::close(nothing);
+  ::close(err);
 }
 
 }  // namespace
@@ -66,10 +77,14 @@ int freeLoopbackPort() {
 }
 
 BinkdNode::BinkdNode(fs::path root, std::string address, int port,
-                     const std::vector<BinkdLink>& links)
-    : root_(std::move(root)), address_(std::move(address)), port_(port) {
+                     const std::vector<BinkdLink>& links, const std::string& more)
+    : root_(std::move(root)), address_(std::move(address)), port_(port), links_(links) {
   for (const char* folder : {"out", "in", "insecure", "temp"})
     fs::create_directories(root_ / folder);
+  reconfigure(more);
+}
+
+void BinkdNode::reconfigure(const std::string& more) {
   // Secure and unsecure inbounds apart, temp beside them on the same file
   // system (binkd renames a finished file into the inbound); a kill-old-bsy
   // well above binkd's 60 s refresh of its own flags.
@@ -86,19 +101,19 @@ BinkdNode::BinkdNode(fs::path root, std::string address, int port,
   cfg += "log " + log().string() + "\n";
   cfg += "pid-file " + (root_ / "binkd.pid").string() + "\n";
   cfg += "kill-old-bsy 600\nrescan-delay 1\n";
-  for (const BinkdLink& link : links)
+  for (const BinkdLink& link : links_)
     cfg += "node " + link.address + "@testnet 127.0.0.1:" + std::to_string(link.port) + " " +
            link.password + "\n";
-  TempDir::write(config(), cfg);
+  TempDir::write(config(), cfg + more);
 }
 
 BinkdNode::~BinkdNode() {
   stop();
 }
 
-bool BinkdNode::serve() {
+bool BinkdNode::serve(const std::vector<std::string>& environment) {
   server_ = std::make_unique<Child>();
-  startBinkd(*server_, {"-s", config().string()}, root_, root_ / "server.err");
+  startBinkd(*server_, {"-s", config().string()}, root_, root_ / "server.err", environment);
   const auto deadline = Steady::now() + 5s;
   while (Steady::now() < deadline) {
     if (accepts(port_)) return true;
@@ -116,13 +131,22 @@ void BinkdNode::stop() {
   server_.reset();
 }
 
-int BinkdNode::poll(const std::string& address, int seconds) {
+int BinkdNode::poll(const std::string& address, int seconds,
+                    const std::vector<std::string>& environment) {
   Child client;
   startBinkd(client, {"-p", "-P", address + "@testnet", config().string()}, root_,
-             root_ / "poll.err");
+             root_ / "poll.err", environment);
   const std::optional<int> code =
       client.wait(Steady::now() + std::chrono::seconds(seconds), nullptr);
   return code.value_or(-1);
+}
+
+std::unique_ptr<Child> BinkdNode::startPoll(const std::string& address,
+                                            const std::vector<std::string>& environment) {
+  auto client = std::make_unique<Child>();
+  startBinkd(*client, {"-p", "-P", address + "@testnet", config().string()}, root_,
+             root_ / "poll.err", environment, [] { ::setpgid(0, 0); });
+  return client;
 }
 
 std::string binkdLog(const BinkdNode& node) {

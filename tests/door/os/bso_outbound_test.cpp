@@ -139,6 +139,51 @@ TEST(QueueForNode, LeavesANodeWhoseFlagIsHeldToTheNextRun) {
   EXPECT_EQ(out.queue().what, Queued::kAdded) << "the next run, once the session is over";
 }
 
+// A process number no process has: a child's, once it has ended and been
+// waited for.
+pid_t goneProcess() {
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(0);
+  ::waitpid(child, nullptr, 0);
+  return child;
+}
+
+TEST(QueueForNode, TakesOverTheFlagARunKilledWhileHoldingItLeft) {
+  Outbound out;
+  const std::string gone = std::to_string(goneProcess());
+  struct Case {
+    const char* name;
+    std::string flag;
+    bool takenOver;
+  };
+  const Case cases[] = {
+      {"this program's, its process gone", gone + " vexlot\n", true},
+      {"this program's, its process alive", std::to_string(::getpid()) + " vexlot\n", false},
+      // binkd's may be of a process this one cannot see (another container).
+      {"binkd's, its process gone", gone + "\n", false},
+      {"a mark without a number", " vexlot\n", false},
+  };
+  // What a run killed between writing its flag and naming it leaves too.
+  const fs::path unnamed = out.outbound / (".00010001.bsy." + gone);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(out.flow());
+    TempDir::write(out.flag(), c.flag);
+    TempDir::write(unnamed, c.flag);
+    const QueueResult result = out.queue();
+    if (c.takenOver) {
+      EXPECT_EQ(result.what, Queued::kAdded);
+      EXPECT_EQ(TempDir::read(out.flow()), "^" + out.file + "\n");
+      EXPECT_FALSE(fs::exists(out.flag())) << "released as any run's own";
+      EXPECT_FALSE(fs::exists(unnamed)) << "the killed run's unnamed flag with it";
+    } else {
+      EXPECT_EQ(result.what, Queued::kBusy);
+      EXPECT_FALSE(fs::exists(out.flow()));
+      EXPECT_EQ(TempDir::read(out.flag()), c.flag) << "never taken or removed";
+    }
+  }
+}
+
 TEST(QueueForNode, RefusesWhatCouldNotBeALineOrANodeAndTouchesNothing) {
   struct Case {
     const char* name;
