@@ -6,6 +6,7 @@
 
 #include "door/os/clock.h"
 #include "door/os/environment_lookup.h"
+#include "door/os/files.h"
 #include "door/os/standard_error.h"
 #include "game/league/league_send.h"
 #include "game/league/league_setup.h"
@@ -49,18 +50,31 @@ int64_t unixMsNow() {
       .count();
 }
 
+// A key made once is kept: run again, the command prints the public half
+// of the key there, for a sysop who has lost the line the hub needs.
 int runKey(const LeaguePaths& paths) {
+  PublicKey key;
+  bool made = true;
   try {
-    const PublicKey key = makeLeagueKey(paths);
-    if (!writeOut(publicKeyText(key) + "\n")) {
-      quorel::writeStandardError("vexlot league key: the public key could not be written out; it is "
-                                 "in " + paths.key());
-      return 1;
+    if (quorel::findFile(paths.key())) {
+      key = readLeagueKey(paths).publicKey;
+      made = false;
+    } else {
+      key = makeLeagueKey(paths);
     }
   } catch (const LeagueSetUpError& error) {
     quorel::writeStandardError(std::string("vexlot league key: ") + error.what());
     return 1;
   }
+  if (!writeOut(publicKeyText(key) + "\n")) {
+    quorel::writeStandardError("vexlot league key: the public key could not be written out; it is "
+                               "in " + paths.key());
+    return 1;
+  }
+  if (!made)
+    quorel::writeStandardError("vexlot league key: " + paths.key() +
+                               " is there already and is kept: its public key is the line above "
+                               "(remove the file to make a new key, and send the hub the new one)");
   return 0;
 }
 
