@@ -239,6 +239,37 @@ bool hasLine(std::string_view text, std::string_view line) {
   return false;
 }
 
+// The flow file's text without the lines that start with `start` (lines
+// binkd has marked sent start with '~' and stay), every line ended.
+std::string withoutWaitingLines(std::string_view text, std::string_view start) {
+  std::string kept;
+  while (!text.empty()) {
+    const size_t end = text.find('\n');
+    const std::string_view each = text.substr(0, end);
+    if (!each.starts_with(start)) kept.append(each).append("\n");
+    if (end == std::string_view::npos) break;
+    text.remove_prefix(end + 1);
+  }
+  return kept;
+}
+
+// The flow file written anew beside it and renamed over it, under the
+// node's flag: binkd reads it only while holding the same flag, so it sees
+// the old file or the new one, whole.  A failed write leaves the old one.
+void replaceFlowFile(const std::string& flowPath, const std::string& text, mode_t mode) {
+  const size_t slash = flowPath.rfind('/');
+  const std::string temporary =
+      flowPath.substr(0, slash + 1) + "." + flowPath.substr(slash + 1) + "." + std::to_string(::getpid());
+  Descriptor fd(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, mode));
+  if (!fd.isOpen()) throwErrno(errno, 0, "writing " + temporary);
+  if (!writeAll(fd.get(), text) || ::fchmod(fd.get(), mode) != 0 || fd.close() != 0 ||
+      ::rename(temporary.c_str(), flowPath.c_str()) != 0) {
+    const int err = errno;
+    ::unlink(temporary.c_str());
+    throwErrno(err, 0, "writing " + flowPath);
+  }
+}
+
 // The folder as a descriptor, never through a link when `noFollow`.
 Descriptor openFolder(int at, const std::string& path, bool noFollow) {
   return Descriptor(
@@ -395,7 +426,8 @@ std::string busyText(const QueueResult& busy) {
 }
 
 QueueResult queueForNode(const std::string& outbound, std::string_view baseName,
-                         std::string_view flowExtension, const std::string& file) {
+                         std::string_view flowExtension, const std::string& file,
+                         std::string_view replacing) {
   if (!isBaseName(baseName))
     refuse("\"" + std::string(baseName) + "\" is no node's name in an outbound (8 hex digits)");
   if (!isFlowExtension(flowExtension))
@@ -437,6 +469,14 @@ QueueResult queueForNode(const std::string& outbound, std::string_view baseName,
   if (hasLine(text, line)) {
     result.what = Queued::kAlreadyThere;
     return result;
+  }
+  if (!replacing.empty()) {
+    const std::string kept = withoutWaitingLines(text, "^" + std::string(replacing));
+    if (kept.size() != text.size()) {
+      replaceFlowFile(flowPath, kept + line + "\n", st.st_mode & 07777);
+      result.what = Queued::kAdded;
+      return result;
+    }
   }
   // A last line without its end (another program's) gets one first, so
   // the two lines stay two.

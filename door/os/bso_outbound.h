@@ -51,8 +51,16 @@ std::string busyText(const QueueResult& busy);
 // `file` must be an absolute path to a regular file, with no control
 // character in it.  Throws RunError for a bad argument or a failed write (a
 // full disk leaves the flow file as it was).
+//
+// With `replacing` (a path's start, "/game/league/spool/2/t-2027W01-"), the
+// lines still waiting that name a file starting so (an older table of the
+// same week) are taken out in the same change, the flow file then written
+// anew and renamed into place under the flag: binkd is not left a line
+// whose file is gone, which it would log as an error.  Other lines stay
+// as they were.
 QueueResult queueForNode(const std::string& outbound, std::string_view baseName,
-                         std::string_view flowExtension, const std::string& file);
+                         std::string_view flowExtension, const std::string& file,
+                         std::string_view replacing = {});
 
 // The names of the regular files in `folder` that match `pattern` (a shell
 // pattern, fnmatch(3); a leading dot only matches a dot, so no one's hidden

@@ -194,7 +194,9 @@ class Sender {
     quorel::replaceOwnFile(spooled, bytes, kSendLocation);
     const quorel::QueueResult result = [&] {
       try {
-        return quorel::queueForNode(outbound, base, "flo", spooled);
+        return quorel::queueForNode(outbound, base, "flo", spooled,
+                                    setUp_.paths.spool() + "/" +
+                                        snapshotFilePrefix(config_.board, week));
       } catch (...) {
         if (!inSpool) quorel::removeFile(spooled);
         throw;
@@ -206,6 +208,13 @@ class Sender {
       return say(label + "not queued: " + quorel::busyText(result));
     }
     sent_[week] = {sequence, nowMs_};
+    // An older snapshot of the week that was still waiting is out of the
+    // flow file now: the new one carries the whole week.
+    if (result.what == quorel::Queued::kAdded)
+      for (const std::string& older : quorel::listRegularFiles(
+             setUp_.paths.spool(), snapshotFilePrefix(config_.board, week) + "*.vxl"))
+        if (setUp_.paths.spool() + "/" + older != spooled)
+          quorel::removeFile(setUp_.paths.spool() + "/" + older);
     const std::string to = " for the hub " + formatFtnAddress(hub) + " in " + outbound;
     if (result.what == quorel::Queued::kAlreadyThere)
       return say(label + "sequence " + std::to_string(sequence) + " already queued" + to);

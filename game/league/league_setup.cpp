@@ -120,13 +120,20 @@ PublicKey makeLeagueKey(const LeaguePaths& paths) {
   return keys.publicKey;
 }
 
+std::string snapshotFilePrefix(int32_t board, WeekId week) {
+  return "s" + std::to_string(board) + "-" + weekStem(week) + "-";
+}
+
+std::string tableFilePrefix(WeekId week) {
+  return "t-" + weekStem(week) + "-";
+}
+
 std::string snapshotFileName(int32_t board, WeekId week, int64_t sequence) {
-  return "s" + std::to_string(board) + "-" + weekStem(week) + "-" + std::to_string(sequence) +
-         ".vxl";
+  return snapshotFilePrefix(board, week) + std::to_string(sequence) + ".vxl";
 }
 
 std::string tableFileName(WeekId week, int64_t version) {
-  return "t-" + weekStem(week) + "-" + std::to_string(version) + ".vxl";
+  return tableFilePrefix(week) + std::to_string(version) + ".vxl";
 }
 
 std::string utcText(int64_t unixMs) {

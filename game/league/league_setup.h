@@ -92,6 +92,10 @@ PublicKey makeLeagueKey(const LeaguePaths& paths);
 // copy "name.vxl.1": the inbound is read for both patterns.
 std::string snapshotFileName(int32_t board, WeekId week, int64_t sequence);
 std::string tableFileName(WeekId week, int64_t version);
+// What every such name of the board's week, or of the week's tables,
+// starts with: "s2-2027W01-", "t-2027W01-".
+std::string snapshotFilePrefix(int32_t board, WeekId week);
+std::string tableFilePrefix(WeekId week);
 inline constexpr std::string_view kPacketPattern = "*.vxl";
 inline constexpr std::string_view kPacketCopyPattern = "*.vxl.*";
 

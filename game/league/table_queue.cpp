@@ -14,9 +14,7 @@ constexpr int16_t kTableQueueLocation = 2650;
 
 // The member's older tables of the week in its spool.
 void dropOlder(const std::string& spool, WeekId week, const std::string& keep) {
-  const std::string name = tableFileName(week, 0);
-  const std::string prefix = name.substr(0, name.size() - std::string_view("0.vxl").size());
-  for (const std::string& file : quorel::listRegularFiles(spool, prefix + "*.vxl"))
+  for (const std::string& file : quorel::listRegularFiles(spool, tableFilePrefix(week) + "*.vxl"))
     if (file != keep) quorel::removeFile(spool + "/" + file);
 }
 
@@ -44,7 +42,8 @@ TableQueueing queueTable(const LeagueSetUp& setUp, WeekId week, int64_t version,
       const size_t dot = flow.rfind('.');
       const quorel::QueueResult done =
           quorel::queueForNode(zoneOutbound(config.outbound, config.address.zone, member.address),
-                               flow.substr(0, dot), flow.substr(dot + 1), file);
+                               flow.substr(0, dot), flow.substr(dot + 1), file,
+                               spool + "/" + tableFilePrefix(week));
       if (done.what == quorel::Queued::kBusy) {
         ++result.busy;
         result.out += name + " for " + who + ": " + quorel::busyText(done) + "\n";

@@ -26,7 +26,8 @@ struct TableQueueing {
 // Queues the week's table `version` (league/hub/<week>/table) for each
 // member but this board whose record in `queued` is older, and records it
 // there; an older table of the week waiting for that member is taken out
-// of its spool (binkd drops a line whose file is gone).  `step` is called
+// of its spool and its line of the flow file, so binkd finds no line whose
+// file is gone.  `step` is called
 // after each member's (the toss's hook).
 TableQueueing queueTable(const LeagueSetUp& setUp, WeekId week, int64_t version,
                          std::map<int32_t, int64_t>& queued,

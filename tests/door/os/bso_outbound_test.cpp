@@ -96,6 +96,30 @@ TEST(QueueForNode, AddsTheLineOnceToTheFlowFileAsItStands) {
   }
 }
 
+TEST(QueueForNode, ANewerFileOfTheSameKindTakesTheOlderOnesLineOut) {
+  Outbound out;
+  const std::string older = (out.spool / "t-2027W01-100.vxl").string();
+  const std::string newer = (out.spool / "t-2027W01-200.vxl").string();
+  TempDir::write(older, "old table");
+  TempDir::write(newer, "new table");
+  TempDir::write(out.flow("hlo"), "^/spool/other.vxp\n~^" + older + "\n^" + older + "\n#/x\n");
+  fs::permissions(out.flow("hlo"), fs::perms::owner_read | fs::perms::owner_write);
+  const std::string prefix = (out.spool / "t-2027W01-").string();
+
+  EXPECT_EQ(queueForNode(out.outbound.string(), "00010001", "hlo", newer, prefix).what,
+            Queued::kAdded);
+  EXPECT_EQ(TempDir::read(out.flow("hlo")),
+            "^/spool/other.vxp\n~^" + older + "\n#/x\n^" + newer + "\n")
+      << "the other lines, and the one binkd marked sent, stay";
+  EXPECT_EQ(fs::status(out.flow("hlo")).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(queueForNode(out.outbound.string(), "00010001", "hlo", newer, prefix).what,
+            Queued::kAlreadyThere);
+  EXPECT_FALSE(fs::exists(out.flag()));
+  for (const auto& e : fs::directory_iterator(out.outbound))
+    EXPECT_FALSE(e.path().filename().string().starts_with(".")) << "a temporary left: " << e.path();
+}
+
 TEST(QueueForNode, MakesTheFlowFileOfTheFlavourAndAPointsFolder) {
   Outbound out;
   const mode_t mask = ::umask(022);

@@ -125,6 +125,19 @@ TEST(LeagueSend, QueuesASnapshotOnceAndAgainOnlyWhenTheHubHasNoReceiptAfterTheIn
   EXPECT_EQ(TempDir::read(f.spooled(second)), TempDir::read(f.setUp.paths.pendingSnapshot(kWeek)));
 }
 
+TEST(LeagueSend, ANewSnapshotTakesTheOlderOneWaitingOutOfTheFlowFileAndTheSpool) {
+  SendFixture f;
+  const int64_t first = f.save(kMidweek);
+  f.send(kMidweek + kMinute);
+  // The hub is away; binkd has not sent it when the next save comes.
+  const int64_t second = f.save(kMidweek + kHour, kWeek, 2);
+  const LeagueOutcome out = f.send(kMidweek + kHour + kMinute);
+  EXPECT_EQ(out.exitCode, 0) << out.err;
+  EXPECT_EQ(TempDir::read(f.flow()), "^" + f.spooled(second).string() + "\n");
+  EXPECT_FALSE(fs::exists(f.spooled(first)));
+  EXPECT_TRUE(fs::exists(f.spooled(second)));
+}
+
 TEST(LeagueSend, TheIntervalIsASetting) {
   SendFixture f;
   f.setUp.config.resendMinutes = 5;

@@ -466,11 +466,13 @@ TEST(LeagueTossHub, QueuesEachNewTableOnceForEveryOtherMemberBusyOnesOnTheNextRu
   const LeagueOutcome third = f.toss(1, kLeagueMidweek + 2);
   EXPECT_EQ(third.out.find("queued"), std::string::npos) << third.out;
 
-  // A newer table replaces the older one waiting in each member's spool.
+  // A newer table replaces the older one waiting in each member's spool,
+  // and its line in the flow file: binkd finds no line whose file is gone.
   f.send(3, kT + 20, {{"Bo", 700, 2}});
   ASSERT_EQ(f.toss(1, kLeagueMidweek + kHour).exitCode, 0);
   const std::string newer = tableFileName(kLeagueWeek, kLeagueMidweek + kHour);
   EXPECT_EQ(f.namesIn(f.league(1) / "spool" / "2"), std::vector<std::string>{newer});
+  EXPECT_EQ(flowOf(f, 2), "^" + (f.league(1) / "spool" / "2" / newer).string() + "\n");
   EXPECT_EQ(TempDir::read(f.league(1) / "spool" / "2" / newer),
             TempDir::read(f.league(1) / "hub" / "2027-W01" / "table"));
 }
