@@ -51,24 +51,29 @@ void writeFile(const fs::path& path, const std::string& text) {
   std::ofstream(path, std::ios::binary) << text;
 }
 
+// The child's side of a fork: standard input from /dev/null, output and
+// errors to `out` and `err` (nothing: /dev/null), then the program.
+[[noreturn]] void execWith(const std::vector<std::string>& argv, const fs::path* out,
+                           const fs::path& err) {
+  const int nothing = ::open("/dev/null", O_RDWR);
+  const int o = out ? ::open(out->c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644) : nothing;
+  const int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+  ::dup2(nothing, 0);
+  ::dup2(o, 1);
+  ::dup2(e, 2);
+  ::close_range(3, ~0U, 0);
+  std::vector<char*> args;
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  ::execv(args[0], args.data());
+  std::_Exit(127);
+}
+
 // A program run to its end, its output in `out`; its exit status.
 int run(const std::vector<std::string>& argv, const fs::path& out, const fs::path& err) {
   const pid_t pid = ::fork();
   if (pid < 0) return -1;
-  if (pid == 0) {
-    const int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-    const int nothing = ::open("/dev/null", O_RDONLY);
-    ::dup2(nothing, 0);
-    ::dup2(o, 1);
-    ::dup2(e, 2);
-    ::close_range(3, ~0U, 0);
-    std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    ::execv(args[0], args.data());
-    std::_Exit(127);
-  }
+  if (pid == 0) execWith(argv, &out, err);
   int status = 0;
   ::waitpid(pid, &status, 0);
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
@@ -107,17 +112,7 @@ class Daemon {
     pid_ = ::fork();
     if (pid_ == 0) {
       ::setpgid(0, 0);
-      const int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-      const int nothing = ::open("/dev/null", O_RDWR);
-      ::dup2(nothing, 0);
-      ::dup2(nothing, 1);
-      ::dup2(e, 2);
-      ::close_range(3, ~0U, 0);
-      std::vector<char*> args;
-      for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-      args.push_back(nullptr);
-      ::execv(args[0], args.data());
-      std::_Exit(127);
+      execWith(argv, nullptr, err);
     }
   }
   ~Daemon() {

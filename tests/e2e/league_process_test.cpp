@@ -135,15 +135,21 @@ void settle(LeagueWorld& w, int64_t now) {
   }
 }
 
-// ---- the cases ----
-
-void noFault(LeagueWorld& w) {
+// The week's first days with no fault: every caller on Wednesday, a second
+// visit on board 2 on Thursday, a round of the crons after each.
+void midweek(LeagueWorld& w) {
   w.serveHub(kWednesday);
   playTheWeek(w, kWednesday);
   round(w, kWednesday);
   w.serveHub(kThursday);
   w.visit(w.board(2), "Bob Two", 1, kThursday);
   round(w, kThursday);
+}
+
+// ---- the cases ----
+
+void noFault(LeagueWorld& w) {
+  midweek(w);
   w.serveHub(kClosed);
   round(w, kClosed);
   settle(w, kClosed);
@@ -195,12 +201,7 @@ void deliveredTwice(LeagueWorld& w) {
       }
     }
   };
-  w.serveHub(kWednesday);
-  playTheWeek(w, kWednesday);
-  round(w, kWednesday);
-  w.serveHub(kThursday);
-  w.visit(w.board(2), "Bob Two", 1, kThursday);
-  round(w, kThursday);
+  midweek(w);
   w.serveHub(kFriday);
   replay(*replays, false, "friday-");
   round(w, kFriday);
