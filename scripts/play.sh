@@ -4,6 +4,11 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+# What the build needs: the compiler and CMake, and libsodium (the league's
+# signatures are linked into the program).
+source scripts/install_packages.sh
+install_missing_packages cmake ninja-build g++ pkg-config libsodium-dev
+
 if [[ ! -f build/CMakeCache.txt ]]; then
   # Playing needs no test libraries; the test command turns the tests on.
   cmake -S . -B build -G Ninja -DVEXLOT_TESTS=OFF >/dev/null
