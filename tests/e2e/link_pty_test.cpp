@@ -24,6 +24,7 @@
 #include "door/os/hangup_signals.h"
 #include "door/os/input_waiter.h"
 #include "door/os/sysop_terminal.h"
+#include "support/line_closes.h"
 #include "support/line_ends.h"
 
 namespace quorel {
@@ -156,43 +157,23 @@ void expectRaw(const termios& t, Kind kind) {
 }
 
 TEST(LinkPty, OpenMakesTheTerminalRawAndEveryCloseGivesTheBoardsModesBack) {
-  enum class Close { kComClose, kDestructor, kAfterASecondOpen, kAfterALineRefresh };
-  struct Case {
-    const char* name;
-    Close how;
-  };
-  const Case cases[] = {
-      {"COMCLOSE", Close::kComClose},
-      {"the destructor", Close::kDestructor},
+  const testing::LineCloseCase cases[] = {
+      {"COMCLOSE", testing::LineClose::kComClose},
+      {"the destructor", testing::LineClose::kDestructor},
       // A second COMOPEN must not keep the raw modes as the ones found.
-      {"COMCLOSE after a second COMOPEN", Close::kAfterASecondOpen},
+      {"COMCLOSE after a second COMOPEN", testing::LineClose::kAfterASecondOpen},
       // The line refresh closes and opens the line again.
-      {"COMCLOSE after a close and an open", Close::kAfterALineRefresh},
+      {"COMCLOSE after a close and an open", testing::LineClose::kAfterALineRefresh},
   };
   for (const Kind kind : kTerminalKinds) {
-    for (const Case& c : cases) {
+    for (const testing::LineCloseCase& c : cases) {
       SCOPED_TRACE(std::string(kindName(kind)) + ", closed by " + c.name);
       Line line(kind);
       const termios found = boardModes(line.terminal());
       line.link().COMOPEN();
       expectRaw(modesOf(line.terminal()), kind);
-      switch (c.how) {
-        case Close::kComClose:
-          line.link().COMCLOSE();
-          break;
-        case Close::kDestructor:
-          break;
-        case Close::kAfterASecondOpen:
-          line.link().COMOPEN();
-          line.link().COMCLOSE();
-          break;
-        case Close::kAfterALineRefresh:
-          line.link().COMCLOSE();
-          line.link().COMOPEN();
-          expectRaw(modesOf(line.terminal()), kind);
-          line.link().COMCLOSE();
-          break;
-      }
+      testing::closeLine(line.link(), c.how,
+                         [&line, kind] { expectRaw(modesOf(line.terminal()), kind); });
       line.dropLink();
       expectSameModes(modesOf(line.terminal()), found);
     }

@@ -28,6 +28,7 @@
 #include "door/os/clock.h"
 #include "door/os/hangup_signals.h"
 #include "door/os/input_waiter.h"
+#include "support/line_closes.h"
 #include "support/line_ends.h"
 #include "support/pseudo_terminal.h"
 
@@ -279,19 +280,14 @@ TEST(SocketLink, ABurstLeavesInOneWriteHoweverLong) {
 // While the door has the board's socket, every burst goes at once; the
 // board gets its own setting back with the socket, however the line ends.
 TEST(SocketLink, NaglesAlgorithmIsOffWhileTheLineIsOpenAndBackAsFoundAfter) {
-  enum class Close { kComClose, kDestructor, kAfterALineRefresh, kAfterDroppingDtr };
-  struct Case {
-    const char* name;
-    Close how;
-  };
-  const Case cases[] = {
-      {"COMCLOSE", Close::kComClose},
-      {"the destructor", Close::kDestructor},
-      {"a close and an open", Close::kAfterALineRefresh},
-      {"the door's hang-up", Close::kAfterDroppingDtr},
+  const testing::LineCloseCase cases[] = {
+      {"COMCLOSE", testing::LineClose::kComClose},
+      {"the destructor", testing::LineClose::kDestructor},
+      {"a close and an open", testing::LineClose::kAfterALineRefresh},
+      {"the door's hang-up", testing::LineClose::kAfterDroppingDtr},
   };
   for (const bool foundOff : {false, true}) {
-    for (const Case& c : cases) {
+    for (const testing::LineCloseCase& c : cases) {
       SCOPED_TRACE(std::string(c.name) + (foundOff ? ", found off" : ", found on"));
       Connection conn;
       setNoDelay(conn.board, foundOff);
@@ -302,24 +298,8 @@ TEST(SocketLink, NaglesAlgorithmIsOffWhileTheLineIsOpenAndBackAsFoundAfter) {
       link->COMSEND("Page 2");
       link->flush();
       EXPECT_TRUE(noDelay(conn.board)) << "set once, not around each write";
-      switch (c.how) {
-        case Close::kComClose:
-          link->COMCLOSE();
-          break;
-        case Close::kDestructor:
-          break;
-        case Close::kAfterALineRefresh:
-          link->COMCLOSE();
-          link->COMOPEN();
-          EXPECT_TRUE(noDelay(conn.board));
-          link->COMCLOSE();
-          break;
-        case Close::kAfterDroppingDtr:
-          link->COMDTR(false);
-          EXPECT_TRUE(noDelay(conn.board)) << "the line is still open";
-          link->COMCLOSE();
-          break;
-      }
+      testing::closeLine(*link, c.how,
+                         [&conn] { EXPECT_TRUE(noDelay(conn.board)) << "the line is open"; });
       link.reset();
       EXPECT_EQ(noDelay(conn.board), foundOff);
       EXPECT_EQ(conn.callerReceives(6), "Page 2");
@@ -462,20 +442,15 @@ TEST(SocketLink, ACallerWhoNeverReadsIsALostCarrierAfterTheStallLimit) {
 // ---- the board's descriptor -----------------------------------------------
 
 TEST(SocketLink, TheBoardsSocketIsGivenBackAsFoundAndStillConnected) {
-  enum class Close { kComClose, kDestructor, kAfterASecondOpen, kAfterALineRefresh };
-  struct Case {
-    const char* name;
-    Close how;
-  };
-  const Case cases[] = {
-      {"COMCLOSE", Close::kComClose},
-      {"the destructor", Close::kDestructor},
+  const testing::LineCloseCase cases[] = {
+      {"COMCLOSE", testing::LineClose::kComClose},
+      {"the destructor", testing::LineClose::kDestructor},
       // A second COMOPEN must not keep the line's flags as the ones found.
-      {"COMCLOSE after a second COMOPEN", Close::kAfterASecondOpen},
-      {"COMCLOSE after a close and an open", Close::kAfterALineRefresh},
+      {"COMCLOSE after a second COMOPEN", testing::LineClose::kAfterASecondOpen},
+      {"COMCLOSE after a close and an open", testing::LineClose::kAfterALineRefresh},
   };
   for (const bool foundNonBlocking : {false, true}) {
-    for (const Case& c : cases) {
+    for (const testing::LineCloseCase& c : cases) {
       SCOPED_TRACE(std::string(c.name) + (foundNonBlocking ? ", found non-blocking" : ""));
       Connection conn;
       const int flags = ::fcntl(conn.board, F_GETFL);
@@ -484,23 +459,7 @@ TEST(SocketLink, TheBoardsSocketIsGivenBackAsFoundAndStillConnected) {
       std::optional<SocketLink> link(std::in_place, conn.board);
       link->COMOPEN();
       EXPECT_TRUE(nonBlocking(conn.board)) << "a stuck caller must not hold a write";
-      switch (c.how) {
-        case Close::kComClose:
-          link->COMCLOSE();
-          break;
-        case Close::kDestructor:
-          break;
-        case Close::kAfterASecondOpen:
-          link->COMOPEN();
-          link->COMCLOSE();
-          break;
-        case Close::kAfterALineRefresh:
-          link->COMCLOSE();
-          link->COMOPEN();
-          EXPECT_TRUE(nonBlocking(conn.board));
-          link->COMCLOSE();
-          break;
-      }
+      testing::closeLine(*link, c.how, [&conn] { EXPECT_TRUE(nonBlocking(conn.board)); });
       link.reset();
       EXPECT_EQ(::fcntl(conn.board, F_GETFL), found);
       // The board carries on with its caller.
