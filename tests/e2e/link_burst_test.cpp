@@ -18,6 +18,7 @@
 
 #include "door/os/hangup_signals.h"
 #include "support/line_ends.h"
+#include "support/write_calls.h"
 
 namespace quorel {
 namespace {
@@ -39,16 +40,7 @@ bool toATerminal(Kind kind) {
   return kind != Kind::kFossilPipes;
 }
 
-// The write() calls this thread has made, as the kernel counts them; none
-// where it keeps no count.
-std::optional<long> writeCalls() {
-  std::ifstream io("/proc/thread-self/io");
-  std::string key;
-  long value = 0;
-  while (io >> key >> value)
-    if (key == "syscw:") return value;
-  return std::nullopt;
-}
+using testing::writeCalls;
 
 // `size` bytes that show where they came from: piece `index` is its letter.
 std::string piece(size_t index, size_t size) {

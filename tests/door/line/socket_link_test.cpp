@@ -31,6 +31,7 @@
 #include "support/line_closes.h"
 #include "support/line_ends.h"
 #include "support/pseudo_terminal.h"
+#include "support/write_calls.h"
 
 namespace quorel {
 namespace {
@@ -195,16 +196,7 @@ bool nonBlocking(int fd) {
 
 constexpr Pair kPairs[] = {Pair::kTcp, Pair::kUnix};
 
-// The write() calls this thread has made, as the kernel counts them; none
-// where it keeps no count.
-std::optional<long> writeCalls() {
-  std::ifstream io("/proc/thread-self/io");
-  std::string key;
-  long value = 0;
-  while (io >> key >> value)
-    if (key == "syscw:") return value;
-  return std::nullopt;
-}
+using testing::writeCalls;
 
 // Whether Nagle's algorithm is off on a TCP socket.
 bool noDelay(int fd) {
