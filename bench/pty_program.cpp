@@ -14,6 +14,8 @@
 #include <cstdlib>
 #include <system_error>
 
+#include "exec_words.h"
+
 namespace vexlot::bench {
 
 namespace {
@@ -44,16 +46,7 @@ PtyProgram::PtyProgram(const std::vector<std::string>& argv, const std::filesyst
   // A board's door gets little of its environment.  Everything the child
   // needs is made before the fork, so that the time from fork to exec is as
   // short for the door as for the floors.
-  std::vector<std::string> env = {"PATH=/usr/bin:/bin"};
-  if (const char* tz = std::getenv("TZ")) env.push_back(std::string("TZ=") + tz);
-  // What the sysop's trace costs: `VEXLOT_TRACE=/abs/file scripts/bench.sh`.
-  if (const char* trace = std::getenv("VEXLOT_TRACE"))
-    env.push_back(std::string("VEXLOT_TRACE=") + trace);
-  std::vector<char*> args, envp;
-  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  for (std::string& e : env) envp.push_back(e.data());
-  envp.push_back(nullptr);
+  const ExecWords exec(argv, doorEnvironment());
   const std::string dir = cwd.string(), err = errFile.string();
 
   pid_ = ::fork();
@@ -68,7 +61,7 @@ PtyProgram::PtyProgram(const std::vector<std::string>& argv, const std::filesyst
     ::dup2(errFd, 2);
     ::close_range(3, ~0U, 0);
     *execNanos_ = std::chrono::nanoseconds(Steady::now().time_since_epoch()).count();
-    ::execve(args[0], args.data(), envp.data());
+    ::execve(exec.argv()[0], exec.argv(), exec.envp());
     std::_Exit(127);
   }
   ::close(terminal);

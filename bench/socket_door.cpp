@@ -13,6 +13,8 @@
 #include <cstdlib>
 #include <system_error>
 
+#include "exec_words.h"
+
 namespace vexlot::bench {
 
 namespace {
@@ -50,13 +52,7 @@ SocketDoor::SocketDoor(const std::vector<std::string>& argv, const std::filesyst
                        const std::filesystem::path& errFile, int handle) {
   const auto [board, caller] = loopbackPair();
   caller_ = caller;
-  std::vector<std::string> env = {"PATH=/usr/bin:/bin"};
-  if (const char* tz = std::getenv("TZ")) env.push_back(std::string("TZ=") + tz);
-  std::vector<char*> args, envp;
-  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  for (std::string& e : env) envp.push_back(e.data());
-  envp.push_back(nullptr);
+  const ExecWords exec(argv, doorEnvironment());
   const std::string dir = cwd.string(), err = errFile.string();
   const std::string out = (cwd.parent_path() / "vexlot.out").string();
 
@@ -79,7 +75,7 @@ SocketDoor::SocketDoor(const std::vector<std::string>& argv, const std::filesyst
       ::dup2(board, handle);
     ::close_range(3, static_cast<unsigned>(handle - 1), 0);
     ::close_range(static_cast<unsigned>(handle + 1), ~0U, 0);
-    ::execve(args[0], args.data(), envp.data());
+    ::execve(exec.argv()[0], exec.argv(), exec.envp());
     std::_Exit(127);
   }
   ::close(board);
