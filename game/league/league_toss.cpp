@@ -30,7 +30,9 @@ std::string detailOf(const quorel::RunError& error) {
   return error.detail().empty() ? error.what() : error.detail();
 }
 
-// The sender's clock against the hub's: "26.0 h ahead", "3 s behind".
+// The sender's clock against the hub's: "26.0 h ahead of the hub's (skew
+// 93600000 ms)", "3 s behind the hub's (skew -3000 ms)"; the exact figure is
+// what `vexlot league status` reads back.
 std::string skewText(int64_t skewMs) {
   const int64_t size = std::llabs(skewMs);
   char out[64];
@@ -38,7 +40,8 @@ std::string skewText(int64_t skewMs) {
     std::snprintf(out, sizeof out, "%lld s", static_cast<long long>(size / 1000));
   else
     std::snprintf(out, sizeof out, "%.1f h", static_cast<double>(size) / kMsPerHour);
-  return std::string(out) + (skewMs >= 0 ? " ahead of" : " behind") + " the hub's";
+  return std::string(out) + (skewMs >= 0 ? " ahead of" : " behind") + " the hub's (skew " +
+         std::to_string(skewMs) + " ms)";
 }
 
 // A packet's way out of where it lies, once the toss knows where it goes.

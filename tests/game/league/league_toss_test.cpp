@@ -235,6 +235,7 @@ TEST(LeagueTossHub, SaysWhyAPacketIsRefusedHeldOrLateInTheLogAndOnStandardError)
   EXPECT_NE(held.out.find("-> held ("), std::string::npos) << held.out;
   EXPECT_NE(held.err.find("the sender's clock is 24.0 h ahead of the hub's"), std::string::npos)
       << held.err;
+  EXPECT_NE(held.err.find("(skew 86400000 ms)"), std::string::npos) << "the exact figure";
   // Tried again, still held: said, but neither moved nor logged again.
   const LeagueOutcome again = f.toss(1, kLeagueMidweek + 1);
   EXPECT_NE(again.out.find("-> still held (2027-W02 has not begun)"), std::string::npos)
