@@ -16,6 +16,7 @@ SECTIONS
     *:inbound_packets.cpp.o(.text .text.*)
     *:table_queue.cpp.o(.text .text.*)
     *:file_batch.cpp.o(.text .text.*)
+    *:sent_record.cpp.o(.text .text.*)
   }
 }
 INSERT AFTER .text;

@@ -14,6 +14,7 @@
 #include "game/league/ftn_address.h"
 #include "game/league/league_packet.h"
 #include "game/league/league_week.h"
+#include "game/league/sent_record.h"
 
 namespace vexlot {
 
@@ -24,46 +25,13 @@ constexpr std::string_view kSnapshotEnding = ".snapshot";
 // league/sent: a line per week, some 40 bytes.
 constexpr size_t kMostSentBytes = 1024 * 1024;
 
-// What send last queued for a week.
-struct Queueing {
-  int64_t sequence = 0;
-  int64_t atMs = 0;
-};
-using SentRecord = std::map<WeekId, Queueing>;
-
-std::optional<int64_t> wholeNumber(std::string_view text) {
-  int64_t value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc{} || end != text.data() + text.size() || value < 0) return std::nullopt;
-  return value;
-}
-
-// "2027-W01 <sequence> <unix ms>" a line; a line that is none is passed
-// over (the week is then queued again, which only costs a copy).
+// league/sent, read as send left it; a file that does not read is no
+// record (every week is then queued again, which costs only a copy).
 SentRecord readSent(const LeaguePaths& paths) {
-  SentRecord sent;
   std::string why;
   const std::optional<std::string> text =
       quorel::readRegularFile(paths.root(), "sent", kMostSentBytes, why);
-  if (!text) return sent;
-  for (const std::string& line : quorel::splitLines(*text)) {
-    const size_t first = line.find(' ');
-    const size_t second = first == std::string::npos ? first : line.find(' ', first + 1);
-    if (second == std::string::npos) continue;
-    const std::optional<WeekId> week = parseWeekId(std::string_view(line).substr(0, first));
-    const auto sequence = wholeNumber(std::string_view(line).substr(first + 1, second - first - 1));
-    const auto at = wholeNumber(std::string_view(line).substr(second + 1));
-    if (week && sequence && at) sent[*week] = {*sequence, *at};
-  }
-  return sent;
-}
-
-std::string sentText(const SentRecord& sent) {
-  std::string text;
-  for (const auto& [week, q] : sent)
-    text +=
-        weekIdText(week) + " " + std::to_string(q.sequence) + " " + std::to_string(q.atMs) + "\n";
-  return text;
+  return text ? parseSentRecord(*text) : SentRecord{};
 }
 
 // The hub's receipt for this board in the week's table kept: the last
@@ -171,9 +139,9 @@ class Sender {
     // Weeks whose pending file is gone need no line any more.
     for (auto it = sent_.begin(); it != sent_.end();)
       it = kept_.count(it->first) ? std::next(it) : sent_.erase(it);
-    if (sentText(sent_) != sentText(sentBefore_)) {
+    if (sentRecordText(sent_) != sentRecordText(sentBefore_)) {
       try {
-        quorel::replaceOwnFile(setUp_.paths.sent(), sentText(sent_), kSendLocation);
+        quorel::replaceOwnFile(setUp_.paths.sent(), sentRecordText(sent_), kSendLocation);
       } catch (const quorel::RunError& error) {
         // What was queued stays queued; the next run copies it again, and
         // finds its line waiting or queues it once more.

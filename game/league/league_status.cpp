@@ -12,6 +12,7 @@
 #include "door/os/errors.h"
 #include "door/os/files.h"
 #include "game/league/board_tables.h"
+#include "game/league/sent_record.h"
 
 namespace vexlot {
 
@@ -121,24 +122,17 @@ void readPending(const LeaguePaths& paths, Status& status) {
   }
 }
 
-// league/sent: "2027-W01 <sequence> <unix ms>" a line.
+// league/sent, as send writes it.
 void readSent(const LeaguePaths& paths, Status& status) {
   const std::optional<std::string> text =
       readSmall(paths.root(), "sent", kMostSmallFileBytes, status.problems);
   if (!text) return;
-  for (const std::string& line : quorel::splitLines(*text)) {
-    const std::vector<std::string_view> w = words(line);
-    if (w.empty()) continue;
-    const std::optional<WeekId> week = parseWeekId(w[0]);
-    const std::optional<int64_t> sequence = w.size() == 3 ? number(w[1]) : std::nullopt;
-    const std::optional<int64_t> at = w.size() == 3 ? number(w[2]) : std::nullopt;
-    if (!week || !sequence || !at) {
-      status.problems.push_back(paths.sent() + ": a line that is not \"week sequence time\": " +
-                                std::string(line.substr(0, 80)));
-      continue;
-    }
-    status.sent.push_back({*week, *sequence, *at});
-  }
+  std::vector<std::string> badLines;
+  for (const auto& [week, entry] : parseSentRecord(*text, &badLines))
+    status.sent.push_back({week, entry.sequence, entry.atMs});
+  for (const std::string& line : badLines)
+    status.problems.push_back(paths.sent() + ": a line that is not \"week sequence time\": " +
+                              line.substr(0, 80));
 }
 
 // The skew a held line of the log tells, in ms: "... skew <ms> ms", or as
