@@ -113,4 +113,13 @@ std::string wholeNumberText(std::string_view text) {
   return parts.negative ? "-" + digits : digits;
 }
 
+std::optional<int64_t> countOf(std::string_view text) {
+  // from_chars alone would take a leading '-'.
+  if (text.empty() || text.front() < '0' || text.front() > '9') return std::nullopt;
+  int64_t value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc{} || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
 }  // namespace quorel

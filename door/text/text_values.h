@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -31,5 +32,10 @@ int32_t nearestInt32(double value);
 // however many there are ("65536", "-3", "0"): a number the door only keeps
 // goes back into the file whole.
 std::string wholeNumberText(std::string_view text);
+
+// The text read as a count: decimal digits only, the whole text, fitting 64
+// bits ("1799020800123"); nothing for a sign, a blank, another byte or an
+// empty text.  For the numbers the league keeps in its own files.
+std::optional<int64_t> countOf(std::string_view text);
 
 }  // namespace quorel

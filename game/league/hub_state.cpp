@@ -1,11 +1,11 @@
 #include "game/league/hub_state.h"
 
-#include <charconv>
 
 #include "door/os/bso_outbound.h"
 #include "door/os/errors.h"
 #include "door/os/file_batch.h"
 #include "door/os/files.h"
+#include "door/text/text_values.h"
 #include "game/league/board_tables.h"
 
 namespace vexlot {
@@ -16,13 +16,6 @@ constexpr int16_t kHubStateLocation = 2640;
 // A mark or a member's line is a few digits; more is not the hub's file.
 constexpr size_t kMostSmallFileBytes = 1024 * 1024;
 
-std::optional<int64_t> wholeNumber(std::string_view text) {
-  int64_t value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size() || value < 0) return std::nullopt;
-  return value;
-}
-
 std::string trimmed(std::string text) {
   while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
   return text;
@@ -32,7 +25,7 @@ std::string trimmed(std::string text) {
 std::optional<int32_t> boardOfFile(std::string_view name) {
   constexpr std::string_view kTail = ".snapshot";
   if (name.size() <= kTail.size() || !name.ends_with(kTail)) return std::nullopt;
-  const auto board = wholeNumber(name.substr(0, name.size() - kTail.size()));
+  const auto board = quorel::countOf(name.substr(0, name.size() - kTail.size()));
   if (!board || *board < 1 || *board > kMostBoardNumber) return std::nullopt;
   return static_cast<int32_t>(*board);
 }
@@ -90,10 +83,10 @@ std::map<int32_t, int64_t> readQueued(const std::string& folder,
   if (!text) return queued;
   for (const std::string& line : quorel::splitLines(*text)) {
     const size_t blank = line.find(' ');
-    const auto board = wholeNumber(std::string_view(line).substr(0, blank));
+    const auto board = quorel::countOf(std::string_view(line).substr(0, blank));
     const auto version = blank == std::string::npos
                              ? std::nullopt
-                             : wholeNumber(std::string_view(line).substr(blank + 1));
+                             : quorel::countOf(std::string_view(line).substr(blank + 1));
     if (board && version && *board <= kMostBoardNumber)
       queued[static_cast<int32_t>(*board)] = *version;
   }
@@ -123,7 +116,7 @@ HubRecord loadHubRecord(const LeagueSetUp& setUp, std::vector<std::string>& prob
     quorel::removeTemporariesIn(folder);
     HubWeekRecord& week = record.weeks[*id];
     if (const auto mark = readSmall(folder, "closed", kMostSmallFileBytes, problems)) {
-      if (const auto version = wholeNumber(trimmed(*mark))) {
+      if (const auto version = quorel::countOf(trimmed(*mark))) {
         week.closedMarked = true;
         week.tableVersion = *version;
         record.state.weeks[*id].closed = true;

@@ -1,12 +1,12 @@
 #include "game/league/league_snapshot.h"
 
 #include <algorithm>
-#include <charconv>
 #include <climits>
 
 #include "door/os/bso_outbound.h"
 #include "door/os/errors.h"
 #include "door/os/files.h"
+#include "door/text/text_values.h"
 #include "game/league/league_merge.h"
 #include "game/league/league_week.h"
 
@@ -91,11 +91,7 @@ int64_t lastSequence(const LeaguePaths& paths) {
   std::string_view digitsText = *text;
   while (!digitsText.empty() && (digitsText.back() == '\n' || digitsText.back() == '\r'))
     digitsText.remove_suffix(1);
-  int64_t value = 0;
-  const auto [end, error] =
-      std::from_chars(digitsText.data(), digitsText.data() + digitsText.size(), value);
-  if (error != std::errc{} || end != digitsText.data() + digitsText.size() || value < 0) return 0;
-  return value;
+  return quorel::countOf(digitsText).value_or(0);
 }
 
 int64_t writePendingSnapshot(const LeagueSetUp& setUp, Snapshot snapshot, int64_t nowMs) {

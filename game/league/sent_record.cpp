@@ -1,17 +1,10 @@
 #include "game/league/sent_record.h"
 
-#include <charconv>
+#include "door/text/text_values.h"
 
 namespace vexlot {
 
 namespace {
-
-std::optional<int64_t> wholeNumber(std::string_view text) {
-  int64_t value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc{} || end != text.data() + text.size() || value < 0) return std::nullopt;
-  return value;
-}
 
 std::string_view withoutLineEnd(std::string_view line) {
   while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.remove_suffix(1);
@@ -33,8 +26,8 @@ SentRecord parseSentRecord(std::string_view text, std::vector<std::string>* badL
     std::optional<int64_t> sequence, at;
     if (second != std::string_view::npos) {
       week = parseWeekId(line.substr(0, first));
-      sequence = wholeNumber(line.substr(first + 1, second - first - 1));
-      at = wholeNumber(line.substr(second + 1));
+      sequence = quorel::countOf(line.substr(first + 1, second - first - 1));
+      at = quorel::countOf(line.substr(second + 1));
     }
     if (week && sequence && at)
       sent[*week] = {*sequence, *at};

@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <optional>
 #include <string>
 
 #include "door/text/text_values.h"
@@ -44,6 +46,27 @@ TEST(NumericValue, TheNumberAtTheStart) {
     EXPECT_EQ(numericValue(c.text), c.value);
   }
   EXPECT_FALSE(std::signbit(numericValue("-0"))) << "-0 is a plain 0";
+}
+
+TEST(CountOf, OnlyDigitsTheWholeTextAndWithin64Bits) {
+  const struct {
+    const char* text;
+    std::optional<int64_t> count;
+  } cases[] = {
+      {"0", 0},
+      {"1799020800123", 1799020800123},
+      {"9223372036854775807", INT64_MAX},
+      {"9223372036854775808", std::nullopt},
+      {"", std::nullopt},
+      {"-0", std::nullopt},
+      {"-5", std::nullopt},
+      {"+5", std::nullopt},
+      {" 5", std::nullopt},
+      {"5 ", std::nullopt},
+      {"5\n", std::nullopt},
+      {"12a", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(countOf(c.text), c.count) << '"' << c.text << '"';
 }
 
 }  // namespace
