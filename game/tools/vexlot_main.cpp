@@ -101,14 +101,8 @@ std::optional<uint64_t> replaySeed(const quorel::EnvironmentLookup& lookup) {
 // "Vexlot trace: cannot open "): the caller's screen is no place for it, and
 // a log that cannot be written is no reason to end the visit.
 void logToErrorLog(quorel::Clock& clock, std::string_view who, std::string_view what) {
-  const quorel::LocalTime now = clock.now();
-  const quorel::CivilDate date = quorel::dateOf(now);
-  const int32_t second = quorel::secondOfDay(now);
-  char when[40];
-  std::snprintf(when, sizeof when, " ON %02u-%02u-%04d AT %02d:%02d:%02d", date.month, date.day,
-                date.year, second / 3600, second / 60 % 60, second % 60);
   try {
-    quorel::appendErrorLog(std::string(who) + std::string(what) + when, 0);
+    quorel::appendErrorLog(quorel::noteEntry(std::string(who) + std::string(what), clock.now()), 0);
   } catch (const quorel::RunError&) {
   }
 }
