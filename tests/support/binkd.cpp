@@ -11,6 +11,7 @@
 #include <fstream>
 #include <functional>
 #include <optional>
+#include <random>
 #include <thread>
 
 #include "support/temp_dir.h"
@@ -64,7 +65,36 @@ bool binkdInstalled() {
   return ::access(kBinkdProgram, X_OK) == 0;
 }
 
+namespace {
+
+// The lowest port the system hands out on its own.
+int lowestEphemeralPort() {
+  std::ifstream range("/proc/sys/net/ipv4/ip_local_port_range");
+  int low = 0;
+  return range >> low ? low : 32768;
+}
+
+bool bindsOnLoopback(int port) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return false;
+  sockaddr_in address = loopback(port);
+  const bool bound = ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+  ::close(fd);
+  return bound;
+}
+
+}  // namespace
+
 int freeLoopbackPort() {
+  const int high = lowestEphemeralPort() - 1;
+  const int low = 10000;
+  if (high > low) {
+    std::random_device seed;
+    std::uniform_int_distribution<int> pick(low, high);
+    for (int tries = 0; tries < 200; ++tries)
+      if (const int port = pick(seed); bindsOnLoopback(port)) return port;
+  }
+  // No room below the ephemeral range: one the system gives.
   const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   sockaddr_in address = loopback(0);
   socklen_t size = sizeof address;

@@ -18,7 +18,10 @@ inline constexpr const char* kBinkdProgram = "/usr/sbin/binkd";
 // Whether binkd is installed; a test that needs it skips without.
 bool binkdInstalled();
 
-// A TCP port on 127.0.0.1 that nothing listens on just now.
+// A TCP port on 127.0.0.1 that nothing listens on just now, chosen at
+// random below the system's ephemeral range: a port from that range (what
+// binding port 0 gives) may be taken by any outgoing connection, another
+// test's binkd calling, before the binkd it was chosen for binds it.
 int freeLoopbackPort();
 
 // A node another node has a session with.
